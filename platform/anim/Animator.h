@@ -1,0 +1,76 @@
+#pragma once
+// Named states with clips that animate properties over time, moved between by triggers and
+// a boolean parameter. The fader, the toast and dialogs use it.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/tween/Tween.h"
+
+namespace eng {
+
+enum class AnimProperty {
+  GroupAlpha,   // UiGroup on the target
+  ImageAlpha,   // UiImage or Sprite alpha on the target
+  ScaleX, ScaleY, ScaleXY,
+  PositionX, PositionY,  // UiRect anchoredPosition (UI) or local position (world)
+  Active,       // >0.5: active
+};
+
+struct AnimKey {
+  float time = 0;
+  float value = 0;
+};
+
+struct AnimTrack {
+  std::string target;  // path below the animator's node ("" = the node itself)
+  AnimProperty property = AnimProperty::GroupAlpha;
+  std::vector<AnimKey> keys;
+  Ease ease = Ease::Linear;  // between keys
+};
+
+struct AnimClip {
+  std::string name;
+  float length = 0;  // seconds
+  bool loop = false;
+  std::vector<AnimTrack> tracks;
+};
+
+struct AnimTransition {
+  std::string from;     // "" = from any state
+  std::string to;
+  std::string trigger;  // fire on this trigger, or
+  std::string boolName; // when this bool equals boolValue, or
+  bool boolValue = true;
+  bool onClipEnd = false;  // when the clip of `from` has played through
+};
+
+class Animator : public Cloneable<Animator, Behaviour> {
+ public:
+  std::vector<AnimClip> states;  // the first is the entry state
+  std::vector<AnimTransition> transitions;
+
+  void SetTrigger(const std::string& name);
+  void ResetTrigger(const std::string& name);
+  void SetBool(const std::string& name, bool value);
+  bool GetBool(const std::string& name) const;
+  std::string CurrentStateName() const;
+  float ClipLength(const std::string& name) const;
+  float StateTime() const { return time_; }
+  void Play(const std::string& state);
+
+  void OnCreate() override;
+  void OnFrame() override;
+
+ private:
+  void Enter(int state);
+  void Apply();
+  int current_ = -1;
+  float time_ = 0;
+  std::map<std::string, bool> triggers_;
+  std::map<std::string, bool> bools_;
+};
+
+}  // namespace eng
