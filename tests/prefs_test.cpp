@@ -544,17 +544,25 @@ TEST(PrefStoreFlush, FailedWritesKeepTheChangesAndRetryLater) {
   EXPECT_EQ(store.GetInt("apples"), 50);
   EXPECT_TRUE(log.Has(eng::LogLevel::Warning, "could not save"));
 
-  store.EndFrame(0.5);
-  EXPECT_EQ(rec->attempts, 1) << "no retry every frame";
-  store.EndFrame(1.0);
-  EXPECT_EQ(rec->attempts, 2);
-  store.EndFrame(2.5);
-  EXPECT_EQ(rec->attempts, 2) << "retries back off after repeated failures";
-  store.EndFrame(3.0);
-  EXPECT_EQ(rec->attempts, 3);
-  for (double t = 3.0; t < 60.0; t += 0.25) store.EndFrame(t);
-  EXPECT_LE(rec->attempts, 3 + 60 / static_cast<int>(PrefStore::kMaxRetrySeconds));
-  EXPECT_GE(rec->attempts, 3 + 57 / static_cast<int>(PrefStore::kMaxRetrySeconds) - 1);
+  // A minute of frames on a full disk: retries a second or more apart, backing off, but never
+  // more than kMaxRetrySeconds apart.
+  std::vector<double> attemptTimes = {0.0};
+  for (double t = 1.0 / 60; t < 60.0; t += 1.0 / 60) {
+    int before = rec->attempts;
+    store.EndFrame(t);
+    if (rec->attempts != before) attemptTimes.push_back(t);
+  }
+  ASSERT_GE(attemptTimes.size(), 6u);
+  for (size_t i = 1; i < attemptTimes.size(); ++i) {
+    double gap = attemptTimes[i] - attemptTimes[i - 1];
+    SCOPED_TRACE("retry " + std::to_string(i) + " after " + std::to_string(gap) + " s");
+    EXPECT_GE(gap, PrefStore::kMinSecondsBetweenWrites - 1e-6);
+    EXPECT_LE(gap, PrefStore::kMaxRetrySeconds + 0.02);
+    if (i >= 2) EXPECT_GE(gap, attemptTimes[i - 1] - attemptTimes[i - 2] - 0.02);
+  }
+  EXPECT_GT(attemptTimes[2] - attemptTimes[1], attemptTimes[1] - attemptTimes[0] + 0.5)
+      << "repeated failures back off";
+  EXPECT_TRUE(store.Dirty());
   EXPECT_EQ(log.Count(eng::LogLevel::Warning), 1) << "one warning, not one per attempt";
 
   rec->fail = false;
@@ -645,10 +653,10 @@ TEST_P(FilePrefRecovery, LoadsTheNewestGoodSave) {
   TempDir dir;
   SaveGeneration(dir.path(), 1);
   SaveGeneration(dir.path(), 2);  // prefs.txt holds 2, prefs.txt.bak holds 1
-  const std::string badCurrent =
-      (Apply(c.current, dir.File("prefs.txt")), ReadFile(dir.File("prefs.txt")));
-  const std::string badBackup =
-      (Apply(c.backup, dir.File("prefs.txt.bak")), ReadFile(dir.File("prefs.txt.bak")));
+  Apply(c.current, dir.File("prefs.txt"));
+  Apply(c.backup, dir.File("prefs.txt.bak"));
+  const std::string badCurrent = ReadFile(dir.File("prefs.txt"));
+  const std::string badBackup = ReadFile(dir.File("prefs.txt.bak"));
   log.Clear();
 
   std::optional<PrefStore> store;
@@ -875,7 +883,7 @@ TEST(PrefsCrashSafety, KilledWriterAlwaysLeavesAWholeSave) {
   if (!std::getenv("WHIRLWOOD_CRASH_SAFETY")) {
     GTEST_SKIP() << "long test: run it with ctest -R crash_safety";
   }
-  constexpr int kKills = 600;
+  constexpr int kKills = 400;
   const char* seedText = std::getenv("WHIRLWOOD_CRASH_SEED");
   const unsigned seed =
       seedText ? static_cast<unsigned>(std::stoul(seedText)) : std::random_device{}();

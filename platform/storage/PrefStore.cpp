@@ -14,11 +14,14 @@
 #include "platform/engine/Log.h"
 
 // libc++ (the browser build) has no floating-point from_chars, and older ones no to_chars
-// either; it does not define the feature macro until it has both.
+// either; it does not define the feature macro until it has both. Defining the macro as 0
+// tries the portable path on the desktop.
+#ifndef WW_PREFS_CHARCONV_FLOATS
 #if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
 #define WW_PREFS_CHARCONV_FLOATS 1
 #else
 #define WW_PREFS_CHARCONV_FLOATS 0
+#endif
 #endif
 
 namespace eng {
@@ -425,8 +428,9 @@ void PrefStore::EndFrame(double appSeconds) {
                       kMinSecondsBetweenWrites * std::ldexp(1.0, std::min(failedWrites_ - 1, 16)));
     }
     double since = appSeconds - *lastAttempt_;
-    // A clock that went backwards does not hold writes back.
-    if (since >= 0 && since < wait) return;
+    // A clock that went backwards does not hold writes back; the microsecond of slack keeps a
+    // frame exactly a second later from missing by a rounding error.
+    if (since >= 0 && since < wait - 1e-6) return;
   }
   Write();
 }
