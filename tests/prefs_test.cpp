@@ -14,6 +14,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -312,24 +313,55 @@ TEST(PrefsText, FloatTextReadsBackExactlyOnBothPaths) {
   EXPECT_EQ(FormatFloat(-0.0f), "-0");
 }
 
+// Sets LC_NUMERIC to a locale whose decimal point is a comma: an installed one, or else one
+// compiled into `scratch` from the system's locale sources. Null when neither works.
+const char* UseCommaLocale(const TempDir& scratch) {
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+    if (std::setlocale(LC_NUMERIC, name)) return name;
+  }
+  const std::string dir = scratch.File("locales");
+  fs::create_directory(dir);
+  const std::string cmd = "localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
+  // localedef exits non-zero on mere warnings, so only the result counts.
+  [[maybe_unused]] int rc = std::system(cmd.c_str());
+  setenv("LOCPATH", dir.c_str(), 1);
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) return "de_DE.UTF-8 (built here)";
+  return nullptr;
+}
+
+// Puts the numeric locale and LOCPATH back however the test ends.
+class LocaleRestorer {
+ public:
+  LocaleRestorer() : locale_(std::setlocale(LC_NUMERIC, nullptr)) {
+    if (const char* p = std::getenv("LOCPATH")) locPath_ = p;
+  }
+  ~LocaleRestorer() {
+    if (locPath_) {
+      setenv("LOCPATH", locPath_->c_str(), 1);
+    } else {
+      unsetenv("LOCPATH");
+    }
+    std::setlocale(LC_NUMERIC, locale_.c_str());
+  }
+
+ private:
+  std::string locale_;
+  std::optional<std::string> locPath_;
+};
+
 TEST(PrefsText, ProcessLocaleDoesNotChangeTheText) {
   PrefStore::Entries entries{{"volume", 0.75f}, {"speed", -1234.5f}};
   const std::string inC = PrefStore::Serialize(entries);
-  const std::string oldLocale = std::setlocale(LC_NUMERIC, nullptr);
-  const char* commaLocale = nullptr;
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE"}) {
-    if (std::setlocale(LC_NUMERIC, name)) {
-      commaLocale = name;
-      break;
-    }
-  }
-  if (!commaLocale) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  TempDir scratch;
+  LocaleRestorer restore;
+  const char* commaLocale = UseCommaLocale(scratch);
+  if (!commaLocale) GTEST_SKIP() << "no locale with a decimal comma is available";
+  ASSERT_STREQ(std::localeconv()->decimal_point, ",");
   const std::string inComma = PrefStore::Serialize(entries);
   float portable = 0;
   const bool portableOk = eng::prefs_text::ParseFloatPortable("0.75", portable);
   const std::string portableText = eng::prefs_text::FormatFloatPortable(0.75f);
   auto parsed = PrefStore::Parse(inC);
-  std::setlocale(LC_NUMERIC, oldLocale.c_str());
 
   EXPECT_EQ(inComma, inC) << "locale " << commaLocale;
   EXPECT_TRUE(portableOk && portable == 0.75f);
