@@ -340,15 +340,46 @@ std::optional<PrefStore::Entries> PrefStore::Parse(std::string_view text) {
 
 bool PrefStore::IsValidText(const std::string& text) { return Parse(text).has_value(); }
 
+namespace {
+// Load checks the text by parsing it; keeping that parse saves doing it again at start-up.
+struct LoadCapture {
+  std::string text;
+  PrefStore::Entries entries;
+};
+thread_local LoadCapture* tLoadCapture = nullptr;
+
+bool ValidAndKept(const std::string& text) {
+  auto parsed = PrefStore::Parse(text);
+  if (!parsed) return false;
+  if (tLoadCapture) {
+    tLoadCapture->text = text;
+    tLoadCapture->entries = std::move(*parsed);
+  }
+  return true;
+}
+
+struct CaptureScope {
+  explicit CaptureScope(LoadCapture* c) { tLoadCapture = c; }
+  ~CaptureScope() { tLoadCapture = nullptr; }
+};
+}  // namespace
+
 PrefStore::PrefStore(std::unique_ptr<PrefStorage> storage) : storage_(std::move(storage)) {
   if (!storage_) {
     Log::Error("prefs: no storage given; values are kept in memory only");
     storage_ = MakeMemoryPrefStorage();
   }
   try {
-    std::optional<std::string> text = storage_->Load(&PrefStore::IsValidText);
+    LoadCapture capture;
+    std::optional<std::string> text;
+    {
+      CaptureScope scope(&capture);
+      text = storage_->Load(&ValidAndKept);
+    }
     if (!text) return;
-    if (auto parsed = Parse(*text)) {
+    if (capture.text == *text) {
+      entries_ = std::move(capture.entries);
+    } else if (auto parsed = Parse(*text)) {
       entries_ = std::move(*parsed);
     } else {
       Log::Error("prefs: the storage returned a save that does not read; starting empty");
