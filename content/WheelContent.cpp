@@ -395,7 +395,8 @@ class Reader {
       Float(k, keyField, "in", key.inTangent, false);
       Float(k, keyField, "out", key.outTangent, false);
       // The curve sorts its keys, so order must be judged as written.
-      if (!keys.empty() && !(key.time > keys.back().time))
+      bool timed = k.contains("t") && k["t"].is_number();
+      if (timed && !keys.empty() && !(key.time > keys.back().time))
         Fail(Field(keyField, "t"), "key times must strictly increase (got " + Num(key.time) +
                                        " after " + Num(keys.back().time) + ")");
       keys.push_back(key);

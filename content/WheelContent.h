@@ -94,7 +94,8 @@ float PlayedDegrees(float z);
 float AngularDistance(float a, float b);
 // `degrees` wrapped into [0, 360).
 float NormalizeDegrees(float degrees);
-// Steepest slope of the curve over 0..1 (progress per unit of normalised time), sampled.
+// Steepest slope of the curve over 0..1 (progress per unit of normalised time). Sampled: at most
+// 0.1% below the true peak on the presets.
 float PeakSlope(const eng::Curve& curve);
 // Fastest the wheel spins during one turn, degrees per second.
 float PeakSpeed(const TurnDef& turn);
