@@ -585,6 +585,12 @@ TEST(FontLoad, MissingOrBrokenFilesAreReported) {
     ASSERT_EQ(log.errors.size(), 1u);
     EXPECT_NE(log.errors[0].find("broken"), std::string::npos);
   }
+  // Whoever holds on to the missing font still gets empty, harmless answers.
+  const TextLayout none(nullptr);
+  EXPECT_EQ(none.PreferredWidth("STAGE 12", 32), 0);
+  EXPECT_EQ(none.Measure("STAGE 12", 32).y, 0);
+  EXPECT_TRUE(none.Layout("STAGE 12", 32).lines.empty());
+
   log.errors.clear();
   const auto copy = Font::LoadFromMemory(real, "copy");
   ASSERT_NE(copy, nullptr);

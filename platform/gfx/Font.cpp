@@ -115,10 +115,7 @@ Font::Font(std::unique_ptr<Impl> impl, std::string name)
     : impl_(std::move(impl)), name_(std::move(name)) {
   const stbtt_fontinfo* info = &impl_->info;
   impl_->hasKerning = info->kern != 0 || info->gpos != 0;
-  if (stbtt_IsGlyphEmpty(info, 0)) {
-    const int question = stbtt_FindGlyphIndex(info, '?');
-    missingGlyph_ = question != 0 ? question : 0;
-  }
+  if (stbtt_IsGlyphEmpty(info, 0)) missingGlyph_ = stbtt_FindGlyphIndex(info, '?');
   for (int c = 0; c < 128; ++c) {
     const int g = stbtt_FindGlyphIndex(info, c);
     impl_->asciiGlyph[c] = g != 0 ? g : missingGlyph_;

@@ -154,18 +154,19 @@ TextBlock TextLayout::Layout(std::string_view text, GlyphAtlas& atlas,
 void TextLayout::LayoutInto(TextBlock& out, std::string_view text, float pxSize,
                             const LayoutOptions& options, GlyphAtlas* atlas) const {
   // An atlas brings its own font and size.
-  const Font& font = atlas ? atlas->GetFont() : *font_;
+  const Font* fontPtr = atlas ? &atlas->GetFont() : font_.get();
   if (atlas) pxSize = atlas->PixelSize();
-  Scratch& scratch = LocalScratch();
-  Collect(font, text, pxSize, scratch.items);
-  BreakLines(scratch.items, options.maxWidth, text.size(), scratch.spans);
-
   out.quads.clear();
   out.lines.clear();
   out.pxSize = pxSize;
   out.size = {};
   out.origin = {};
   out.atlasPageVersion = atlas ? atlas->PageVersion() : 0;
+  if (!fontPtr) return;  // no font could be loaded: nothing to draw, already logged
+  const Font& font = *fontPtr;
+  Scratch& scratch = LocalScratch();
+  Collect(font, text, pxSize, scratch.items);
+  BreakLines(scratch.items, options.maxWidth, text.size(), scratch.spans);
   if (scratch.spans.empty()) return;
 
   const FontMetrics m = font.Metrics(pxSize);
@@ -265,6 +266,7 @@ void TextLayout::LayoutInto(TextBlock& out, std::string_view text, float pxSize,
 }
 
 float TextLayout::PreferredWidth(std::string_view text, float pxSize) const {
+  if (!font_) return 0;
   Scratch& scratch = LocalScratch();
   Collect(*font_, text, pxSize, scratch.items);
   BreakLines(scratch.items, 0, text.size(), scratch.spans);
@@ -274,6 +276,7 @@ float TextLayout::PreferredWidth(std::string_view text, float pxSize) const {
 }
 
 Vec2 TextLayout::Measure(std::string_view text, float pxSize, float maxWidth) const {
+  if (!font_) return {};
   Scratch& scratch = LocalScratch();
   Collect(*font_, text, pxSize, scratch.items);
   BreakLines(scratch.items, maxWidth, text.size(), scratch.spans);

@@ -61,8 +61,9 @@ struct TextBlock {
 
 class TextLayout {
  public:
+  // A null font (none could be loaded) lays everything out empty and measures it as zero.
   explicit TextLayout(std::shared_ptr<const Font> font);
-  const Font& GetFont() const { return *font_; }
+  const Font* GetFont() const { return font_.get(); }
 
   TextBlock Layout(std::string_view text, float pxSize, const LayoutOptions& options = {}) const;
   // Same layout with UVs: glyphs come from (and are rasterized into) the atlas, at its size.
