@@ -34,8 +34,10 @@ target_compile_options(whirlwood PRIVATE -fexceptions)
 set(whirlwood_web_library_funcs "${CMAKE_BINARY_DIR}/web-library-funcs.json")
 file(WRITE "${whirlwood_web_library_funcs}" "[\"\$autoResumeAudioContext\", \"\$dynCall\"]\n")
 
+set(WHIRLWOOD_WEB_OPT "-O2" CACHE STRING "emcc optimisation level of the browser link")
+
 set(whirlwood_web_link
-    -O2
+    ${WHIRLWOOD_WEB_OPT}
     -fexceptions
     -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH=1
