@@ -437,10 +437,11 @@ void Renderer::DrawTextItem(const DrawText& t, const Mapping& m) {
     px = t.pixelSize * m.sy;
   }
   if (px < 1) return;
-  // Animated sizes would make a new atlas every frame: small sizes snap to whole pixels,
-  // larger ones to steps of 4 px, and the glyphs are scaled the rest of the way.
-  float atlasPx = px <= 40 ? std::round(px) : std::round(px / 4) * 4;
-  float k = px / atlasPx;
+  // Animated sizes would make a new atlas every frame. Up to 64 px sizes snap to whole pixels
+  // and glyphs are copied 1:1 (scaled glyphs lose their pixel alignment); larger ones snap to
+  // steps of 4 px and the glyphs are scaled the rest of the way.
+  float atlasPx = px <= 64 ? std::round(px) : std::round(px / 4) * 4;
+  float k = px <= 64 ? 1.0f : px / atlasPx;
   GlyphAtlas* atlas = AtlasFor(atlasPx);
   if (!atlas) return;
 
