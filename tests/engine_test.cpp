@@ -157,8 +157,8 @@ TEST_F(EngineTest, TemplateCopyKeepsComponentsTransformAndChildren) {
   t->SetTag("Knife");
   t->SetLocalScale(2);
   t->Add<Probe>("k");
-  Node* handle = engine.CreateNode("handle");
-  handle->SetParent(t, false);  // nodes can be moved into a template tree
+  Node* handle = engine.CreateTemplate("handle");
+  handle->SetParent(t, false);
   Node* parent = engine.CreateNode("spawn");
   parent->SetPosition({1, 2, 0});
   Node* copy = engine.Instantiate(t, {1, 0, 0}, 90, parent);

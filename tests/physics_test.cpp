@@ -321,7 +321,7 @@ TEST_F(PhysicsTest, ShapesTakeTheirObjectsScaleOffsetAndPlaceOnTheBody) {
   Vec2 want = child->TransformPoint({0.2f, 0});
   EXPECT_NEAR(c.x, want.x, 1e-4);
   EXPECT_NEAR(c.y, want.y, 1e-4);
-  Affine m = child->WorldMatrix();
+  Matrix2D m = child->WorldMatrix();
   float longer = std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
   EXPECT_NEAR(circle->m_radius, 0.5f * longer, 1e-5) << "covers the longer scaled axis";
   DestroyAll();

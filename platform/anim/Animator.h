@@ -67,6 +67,7 @@ class Animator : public Cloneable<Animator, Behaviour> {
  private:
   void Enter(int state);
   void Apply();
+  void OnFrameTransitions();
   int current_ = -1;
   float time_ = 0;
   std::map<std::string, bool> triggers_;

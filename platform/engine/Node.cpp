@@ -7,16 +7,16 @@
 
 namespace eng {
 
-Affine Affine::operator*(const Affine& o) const {
+Matrix2D Matrix2D::operator*(const Matrix2D& o) const {
   return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d,
           b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 
-Affine Affine::Inverse() const {
+Matrix2D Matrix2D::Inverse() const {
   float det = a * d - b * c;
   if (det == 0) return {};
   float id = 1.0f / det;
-  Affine r;
+  Matrix2D r;
   r.a = d * id;
   r.b = -b * id;
   r.c = -c * id;
@@ -26,7 +26,7 @@ Affine Affine::Inverse() const {
   return r;
 }
 
-Affine Affine::Make(Vec2 pos, float rotDeg, Vec2 scale) {
+Matrix2D Matrix2D::Make(Vec2 pos, float rotDeg, Vec2 scale) {
   float r = rotDeg * kDegToRad;
   float cs = std::cos(r), sn = std::sin(r);
   return {cs * scale.x, sn * scale.x, -sn * scale.y, cs * scale.y, pos.x, pos.y};
@@ -136,10 +136,10 @@ Node* Node::root() {
   return n;
 }
 
-Affine Node::WorldMatrix() const {
-  Affine m = Affine::Make(localPos_.xy(), localRot_, {localScale_.x, localScale_.y});
+Matrix2D Node::WorldMatrix() const {
+  Matrix2D m = Matrix2D::Make(localPos_.xy(), localRot_, {localScale_.x, localScale_.y});
   for (const Node* p = parent_; p; p = p->parent_)
-    m = Affine::Make(p->localPos_.xy(), p->localRot_, {p->localScale_.x, p->localScale_.y}) * m;
+    m = Matrix2D::Make(p->localPos_.xy(), p->localRot_, {p->localScale_.x, p->localScale_.y}) * m;
   return m;
 }
 

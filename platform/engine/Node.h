@@ -15,12 +15,12 @@ namespace eng {
 class Engine;
 
 // 2D affine transform: x' = a*x + c*y + tx, y' = b*x + d*y + ty.
-struct Affine {
+struct Matrix2D {
   float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-  Affine operator*(const Affine& o) const;
+  Matrix2D operator*(const Matrix2D& o) const;
   Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
-  Affine Inverse() const;
-  static Affine Make(Vec2 pos, float rotDeg, Vec2 scale);
+  Matrix2D Inverse() const;
+  static Matrix2D Make(Vec2 pos, float rotDeg, Vec2 scale);
 };
 
 class Node : public Living {
@@ -69,7 +69,7 @@ class Node : public Living {
   void SetLocalScale(float s) { localScale_ = {s, s, s}; }
 
   // Transform in the world.
-  Affine WorldMatrix() const;
+  Matrix2D WorldMatrix() const;
   Vec3 position() const;
   void SetPosition(Vec3 world);
   float rotation() const;  // world degrees about z

@@ -21,7 +21,7 @@ Vec2 Sprite::LocalSize() const {
 
 eng::Bounds Sprite::Bounds() const {
   Vec2 s = LocalSize();
-  Affine m = node() ? node()->WorldMatrix() : Affine{};
+  Matrix2D m = node() ? node()->WorldMatrix() : Matrix2D{};
   float hx = s.x * 0.5f, hy = s.y * 0.5f;
   const Vec2 corners[4] = {{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}};
   eng::Bounds b{m.Apply(corners[0]), m.Apply(corners[0])};
@@ -39,7 +39,7 @@ void Sprite::CollectDraw(DrawList& list, const DrawContext&) {
   if (s.x <= 0 || s.y <= 0) return;
   // A quad carries centre, size and one rotation; the node's matrix is split into those.
   // A skew from a rotated parent with uneven scale is not representable and is dropped.
-  Affine m = node()->WorldMatrix();
+  Matrix2D m = node()->WorldMatrix();
   float sx = std::sqrt(m.a * m.a + m.b * m.b);
   float sy = std::sqrt(m.c * m.c + m.d * m.d);
   if (sx <= 0 || sy <= 0) return;

@@ -24,8 +24,8 @@ float WrapPi(float a) {
 }
 
 // The body's frame: the object's world position and rotation, without scale.
-Affine BodyFrame(const Node& node) {
-  return Affine::Make(node.position().xy(), node.rotation(), {1, 1});
+Matrix2D BodyFrame(const Node& node) {
+  return Matrix2D::Make(node.position().xy(), node.rotation(), {1, 1});
 }
 
 template <class Key>
@@ -218,7 +218,7 @@ void PhysicsSystem::SyncShape(Shape& s) {
   }
 
   Shape::Key key{};
-  Affine toBody;
+  Matrix2D toBody;
   if (target) {
     toBody = BodyFrame(*bodyNode).Inverse() * n->WorldMatrix();
     Shape::Geometry g = s.geometry();

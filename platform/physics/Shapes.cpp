@@ -33,7 +33,7 @@ void Shape::OnActivityChanged() {
   if (system_) system_->MarkDirty();
 }
 
-b2Fixture* BoxShape::Build(b2Body& body, const Affine& toBody, b2FixtureDef& def) const {
+b2Fixture* BoxShape::Build(b2Body& body, const Matrix2D& toBody, b2FixtureDef& def) const {
   Vec2 h = size * 0.5f;
   b2Vec2 pts[4];
   const Vec2 corners[4] = {{-h.x, -h.y}, {h.x, -h.y}, {h.x, h.y}, {-h.x, h.y}};
@@ -50,7 +50,7 @@ b2Fixture* BoxShape::Build(b2Body& body, const Affine& toBody, b2FixtureDef& def
   return body.CreateFixture(&def);
 }
 
-b2Fixture* CircleShape::Build(b2Body& body, const Affine& toBody, b2FixtureDef& def) const {
+b2Fixture* CircleShape::Build(b2Body& body, const Matrix2D& toBody, b2FixtureDef& def) const {
   // Under a stretched scale the circle covers the longer axis.
   float sx = std::sqrt(toBody.a * toBody.a + toBody.b * toBody.b);
   float sy = std::sqrt(toBody.c * toBody.c + toBody.d * toBody.d);

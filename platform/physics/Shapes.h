@@ -17,7 +17,7 @@ struct b2FixtureDef;
 
 namespace eng {
 
-struct Affine;
+struct Matrix2D;
 class Body;
 class PhysicsSystem;
 
@@ -48,7 +48,7 @@ class Shape : public Component {
   virtual Geometry geometry() const = 0;
   // Adds the fixture; `toBody` maps the object's local units into the body's frame.
   // Returns null when the shape is too small to simulate.
-  virtual b2Fixture* Build(b2Body& body, const Affine& toBody, b2FixtureDef& def) const = 0;
+  virtual b2Fixture* Build(b2Body& body, const Matrix2D& toBody, b2FixtureDef& def) const = 0;
 
  private:
   friend class PhysicsSystem;
@@ -72,7 +72,7 @@ class BoxShape : public Cloneable<BoxShape, Shape> {
 
  protected:
   Geometry geometry() const override { return {size.x, size.y, offset.x, offset.y}; }
-  b2Fixture* Build(b2Body& body, const Affine& toBody, b2FixtureDef& def) const override;
+  b2Fixture* Build(b2Body& body, const Matrix2D& toBody, b2FixtureDef& def) const override;
 };
 
 class CircleShape : public Cloneable<CircleShape, Shape> {
@@ -85,7 +85,7 @@ class CircleShape : public Cloneable<CircleShape, Shape> {
 
  protected:
   Geometry geometry() const override { return {radius, offset.x, offset.y, 0}; }
-  b2Fixture* Build(b2Body& body, const Affine& toBody, b2FixtureDef& def) const override;
+  b2Fixture* Build(b2Body& body, const Matrix2D& toBody, b2FixtureDef& def) const override;
 };
 
 }  // namespace eng

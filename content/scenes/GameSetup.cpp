@@ -1,0 +1,51 @@
+#include "content/scenes/GameSetup.h"
+
+#include <algorithm>
+
+#include "ads/GameConfig.h"
+#include "content/scenes/Assets.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/services/LocalAds.h"
+#include "platform/services/LocalAnalytics.h"
+#include "platform/ui/Ui.h"
+
+GameRuntime::~GameRuntime() {
+  if (audio) audio->Close();
+  if (eng::CurrentAdService() == ads.get()) eng::SetAdService(nullptr);
+  if (eng::CurrentAnalytics() == analytics.get()) eng::SetAnalytics(nullptr);
+}
+
+std::string DefaultContentDir() {
+#ifdef WHIRLWOOD_WEB
+  return "/content/data";
+#else
+  return WHIRLWOOD_CONTENT_DIR;
+#endif
+}
+
+std::unique_ptr<GameRuntime> SetUpGame(eng::Engine& engine, const GameSetupOptions& options) {
+  auto rt = std::make_unique<GameRuntime>();
+  rt->physics = eng::PhysicsSystem::Install(engine);
+  eng::UiSystem::Install(engine);
+
+  if (!options.dataDir.empty())
+    AdSettings::Current() = AdSettings::LoadFromFile(options.dataDir + "/ads.json");
+  rt->ads = std::make_shared<eng::LocalAdService>(engine);
+  eng::SetAdService(rt->ads);
+  rt->analytics = std::make_shared<eng::LocalAnalytics>(options.dataDir);
+  eng::SetAnalytics(rt->analytics);
+
+  if (options.openAudioDevice) {
+    rt->audio = std::make_unique<eng::AudioDevice>(eng::Audio::mixer());
+    rt->audio->Open();
+  }
+
+  eng::Vec2 px = engine.screenPixels();
+  float playH = std::min(px.y, px.x * 16.0f / 9.0f);
+  float q = std::clamp(playH / 960.0f, 1.0f, 2.0f);
+  BuildAssets(engine, options.contentDir.empty() ? DefaultContentDir() : options.contentDir, q);
+  RegisterGameScenes(engine, options.scenes);
+  return rt;
+}
