@@ -78,19 +78,22 @@ Buffer Brass(float hz, float hold, float release, float bright, uint32_t seed) {
   Adsr env(0.025f, 0.16f, 0.72f, release, hold);
   const float detuneLo = Cents(-8), detuneHi = Cents(7);
   Svf lp;
-  float f = hz;
   for (size_t i = 0; i < out.size(); ++i) {
     const float level = env.Next();
     if (i % 8 == 0) {
       // Pitch and filter move slowly enough to update every few frames.
       const float t = TimeOf(i);
       const float vibDepth = std::clamp((t - 0.28f) / 0.25f, 0.0f, 1.0f) * 10.0f;
-      f = hz * Cents(-40.0f * std::exp(-t / 0.035f) + vibDepth * std::sin(kTwoPi * 5.3f * t));
+      const float f =
+          hz * Cents(-40.0f * std::exp(-t / 0.035f) + vibDepth * std::sin(kTwoPi * 5.3f * t));
+      a.SetHz(f * detuneLo);
+      b.SetHz(f);
+      c.SetHz(f * detuneHi);
       lp.Set(hz * (1.3f + bright * 7.0f * level * std::sqrt(level)), 0.85f);
     }
-    const float x = (a.Next(f * detuneLo) + b.Next(f) + c.Next(f * detuneHi)) * (1.0f / 3.0f);
+    const float x = (a.Next() + b.Next() + c.Next()) * (1.0f / 3.0f);
     lp.Process(x);
-    out[i] = SoftClip(1.8f * lp.low) * level;
+    out[i] = SoftClip(1.25f * lp.low) * level;
   }
   FadeTail(out, 0.02f);
   return out;
@@ -119,7 +122,7 @@ Buffer Drum(float hz, float tau, uint32_t seed) {
   for (size_t i = 0; i < out.size(); ++i) {
     float y = 0;
     for (int m = 0; m < 4; ++m) {
-      if (i % 16 == 0) osc[m].SetHz(hz * modes[m].ratio * (1.0f + bend));
+      if (i % 32 == 0) osc[m].SetHz(hz * modes[m].ratio * (1.0f + bend));
       y += osc[m].Sin() * amps[m];
       osc[m].Advance();
       amps[m] *= falls[m];
@@ -386,7 +389,9 @@ Buffer UnlockChime() {
           0.5f + 0.06f * static_cast<float>(k));
   AddSparkles(out, noise, 22, 0.05f, 0.6f, 0.12f);
   Echo echo(0.16f, 0.35f, 5000.0f);
-  for (float& s : out) s += 0.3f * echo.Process(s);
+  Buffer echoes(out.size());
+  echo.Process(out.data(), echoes.data(), out.size());
+  for (size_t i = 0; i < out.size(); ++i) out[i] += 0.3f * echoes[i];
   AddRoom(out, 0.25f, 0.55f, 0.3f);
   Finish(out, -3.0f, -12.0f, 80.0f);
   return out;
@@ -414,13 +419,17 @@ Buffer GiftFanfare() {
 
 // ---- music ---------------------------------------------------------------------------------
 
-// Runs fx over the loop twice and keeps the second pass: by then the tail of the loop's end is
-// in the effect's memory as the start comes round, exactly as it will be when it plays looped.
+// Echoes and the room die away (below -100 dB) well within this; see ThroughLoop.
+constexpr float kTailSeconds = 4.0f;
+
+// Primes fx with the loop's last seconds, then runs it over the whole loop: the tail of the
+// end is in the effect's memory as the start comes round, as it will be when it plays looped.
 template <class Fx>
 Buffer ThroughLoop(const Buffer& loop, Fx& fx) {
-  for (float s : loop) fx(s);
+  const size_t tail = std::min(loop.size(), static_cast<size_t>(Frames(kTailSeconds)));
   Buffer out(loop.size());
-  for (size_t i = 0; i < loop.size(); ++i) out[i] = fx(loop[i]);
+  fx.Process(loop.data() + loop.size() - tail, out.data(), tail);  // only primes
+  fx.Process(loop.data(), out.data(), loop.size());
   return out;
 }
 
@@ -464,18 +473,21 @@ Buffer Music() {
   }
 
   // Soft pads: two detuned saws per chord tone, darkened, breathing in and out over each bar.
+  // The tones share one filter and envelope, so the chord is summed first and filtered once.
   for (int bar = 0; bar < kBars; ++bar) {
     const float hold = static_cast<float>(kBar) / kRate - 0.1f;
-    for (float note : chords[bar].pad) {
-      Buffer voice = Silence(hold + 0.9f);
-      Saw s1(noise.Range(0, 1)), s2(noise.Range(0, 1));
-      Biquad lp = Biquad::LowPass(1300.0f, 0.7f);
-      Adsr env(0.25f, 0.6f, 0.8f, 0.3f, hold);
-      const float lo = MidiHz(note) * Cents(-6), hi = MidiHz(note) * Cents(6);
-      for (float& v : voice) v = lp.Process(s1.Next(lo) + s2.Next(hi)) * env.Next();
-      FadeTail(voice, 0.05f);
-      AddWrapped(pads, voice, bar * kBar, 0.11f);
-    }
+    Buffer chord = Silence(hold + 0.9f);
+    // One oscillator at a time over the whole bar keeps its phase in a register.
+    for (float note : chords[bar].pad)
+      for (float cents : {-6.0f, 6.0f}) {
+        Saw saw(noise.Range(0, 1), MidiHz(note) * Cents(cents));
+        for (float& v : chord) v += saw.Next();
+      }
+    Biquad lp = Biquad::LowPass(1300.0f, 0.7f);
+    Adsr env(0.25f, 0.6f, 0.8f, 0.3f, hold);
+    for (float& v : chord) v = lp.Process(v) * env.Next();
+    FadeTail(chord, 0.05f);
+    AddWrapped(pads, chord, bar * kBar, 0.11f);
   }
 
   // Bass: round sine with a little second harmonic, on a bouncy root-fifth figure.
@@ -525,8 +537,7 @@ Buffer Music() {
 
   // Dotted-eighth echo on the lead, then one shared room for everything.
   Echo echo(3.0f * kEighth / kRate, 0.32f, 3500.0f);
-  auto echoFx = [&echo](float s) { return echo.Process(s); };
-  const Buffer echoes = ThroughLoop(lead, echoFx);
+  const Buffer echoes = ThroughLoop(lead, echo);
 
   Buffer mix(kLength, 0.0f), send(kLength, 0.0f);
   for (int i = 0; i < kLength; ++i) {
@@ -534,9 +545,7 @@ Buffer Music() {
     send[i] = 0.35f * lead[i] + 0.3f * echoes[i] + 0.6f * pads[i] + 0.1f * drums[i];
   }
   Room room(0.6f, 0.5f);
-  Buffer wet(kLength);
-  room.Process(send.data(), wet.data(), send.size());  // warm-up pass, see ThroughLoop
-  room.Process(send.data(), wet.data(), send.size());
+  const Buffer wet = ThroughLoop(send, room);
   double mean = 0;
   for (int i = 0; i < kLength; ++i) {
     mix[i] += 0.4f * wet[i];

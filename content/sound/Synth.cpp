@@ -31,24 +31,29 @@ Biquad Biquad::HighPass(float hz, float q) { return Rbj(1, hz, q, 0); }
 Biquad Biquad::BandPass(float hz, float q) { return Rbj(2, hz, q, 0); }
 Biquad Biquad::Peak(float hz, float q, float gainDb) { return Rbj(3, hz, q, gainDb); }
 
-void Svf::Set(float hz, float q) {
-  const float g = std::tan(kPi * std::clamp(hz, 10.0f, kRate * 0.45f) / kRate);
-  k_ = 1.0f / q;
-  a1_ = 1.0f / (1.0f + g * (g + k_));
-  a2_ = g * a1_;
-  a3_ = g * a2_;
-}
-
 Echo::Echo(float seconds, float feedback, float toneHz)
     : line_(static_cast<size_t>(std::max(1, Frames(seconds))), 0.0f),
       feedback_(feedback),
-      tone_(toneHz) {}
+      toneCoef_(1.0f - std::exp(-kTwoPi * toneHz / kRate)) {}
 
-float Echo::Process(float x) {
-  const float y = line_[pos_];
-  line_[pos_] = x + tone_.Process(y) * feedback_;
-  if (++pos_ == line_.size()) pos_ = 0;
-  return y;
+void Echo::Process(const float* in, float* wet, size_t frames) {
+  // Locals, so stores into the line cannot be taken to alias the filter state.
+  const float feedback = feedback_, coef = toneCoef_;
+  float tone = toneState_;
+  for (size_t k = 0; k < frames;) {
+    const size_t run = std::min(frames - k, line_.size() - pos_);
+    float* b = line_.data() + pos_;
+    for (size_t j = 0; j < run; ++j) {
+      const float y = b[j];
+      tone += coef * (y - tone);
+      b[j] = in[k + j] + tone * feedback;
+      wet[k + j] = y;
+    }
+    k += run;
+    pos_ += run;
+    if (pos_ == line_.size()) pos_ = 0;
+  }
+  toneState_ = tone;
 }
 
 Room::Room(float size, float damping)

@@ -96,7 +96,15 @@ class Biquad {
 // Trapezoidal state-variable filter: stays stable and smooth while its cutoff sweeps.
 class Svf {
  public:
-  void Set(float hz, float q);
+  // Inline on purpose: a filter whose address never leaves the caller keeps its state in
+  // registers, which matters in per-frame loops that also store samples.
+  void Set(float hz, float q) {
+    const float g = std::tan(kPi * std::clamp(hz, 10.0f, kRate * 0.45f) / kRate);
+    k_ = 1.0f / q;
+    a1_ = 1.0f / (1.0f + g * (g + k_));
+    a2_ = g * a1_;
+    a3_ = g * a2_;
+  }
   void Process(float x) {
     const float v3 = x - ic2_;
     const float v1 = a1_ * ic1_ + a2_ * v3;
@@ -127,29 +135,28 @@ class OnePole {
 // Band-limited sawtooth (polyBLEP): bright without the aliasing whine of a naive ramp.
 class Saw {
  public:
-  explicit Saw(float phase = 0) : phase_(phase) {}
-  float Next(float hz) {
-    const float dt = hz / kRate;
+  explicit Saw(float phase = 0, float hz = 0) : phase_(phase) { SetHz(hz); }
+  // Divides once here rather than every frame; sweeps retune every few frames.
+  void SetHz(float hz) {
+    dt_ = std::max(hz, 1.0f) / kRate;
+    invDt_ = 1.0f / dt_;
+  }
+  float Next() {
     float y = 2.0f * phase_ - 1.0f;
-    y -= Blep(phase_, dt);
-    phase_ += dt;
+    if (phase_ < dt_) {
+      const float t = phase_ * invDt_;
+      y -= t + t - t * t - 1.0f;
+    } else if (phase_ > 1.0f - dt_) {
+      const float t = (phase_ - 1.0f) * invDt_;
+      y -= t * t + t + t + 1.0f;
+    }
+    phase_ += dt_;
     if (phase_ >= 1.0f) phase_ -= 1.0f;
     return y;
   }
 
  private:
-  static float Blep(float t, float dt) {
-    if (t < dt) {
-      t /= dt;
-      return t + t - t * t - 1.0f;
-    }
-    if (t > 1.0f - dt) {
-      t = (t - 1.0f) / dt;
-      return t * t + t + t + 1.0f;
-    }
-    return 0.0f;
-  }
-  float phase_;
+  float phase_, dt_ = 0, invDt_ = 0;
 };
 
 // Attack, decay to sustain, and release from note-off (seconds), stepped one frame at a time:
@@ -181,23 +188,23 @@ class Adsr {
 // Per-frame multiplier for an exp(-t / tau) decay.
 inline float DecayStep(float tau) { return std::exp(-1.0f / (tau * kRate)); }
 
-// Cheap smooth saturation (a Pade fit of tanh, exact at the clamp).
+// Cheap smooth saturation: cubic, flat (and continuous in slope) from |x| = 1 on.
 inline float SoftClip(float x) {
-  x = std::clamp(x, -3.0f, 3.0f);
-  return x * (27.0f + x * x) / (27.0f + 9.0f * x * x);
+  x = std::clamp(x, -1.0f, 1.0f);
+  return 1.5f * x - 0.5f * x * x * x;
 }
 
 // Feedback echo with a darkening loop.
 class Echo {
  public:
   Echo(float seconds, float feedback, float toneHz);
-  float Process(float x);
+  // wet[i] = the echoes of everything up to in[i]; in and wet may be the same array.
+  void Process(const float* in, float* wet, size_t frames);
 
  private:
   Buffer line_;
   size_t pos_ = 0;
-  float feedback_;
-  OnePole tone_;
+  float feedback_, toneCoef_, toneState_ = 0;
 };
 
 // A small room (parallel damped combs into series allpasses). Returns the wet signal only.
