@@ -5,6 +5,7 @@
 //   web_transfer_raw   the same files uncompressed
 //   web_first_frame    navigation start to the game's first drawn frame, median of the runs
 //                      (goal < 1000 ms)
+//   web_runtime_ready  navigation start to the wasm runtime being ready, median of the runs
 //
 // Usage: node bench.mjs [--runs N]
 import { gzipSync } from 'node:zlib';
@@ -58,9 +59,12 @@ async function measure(withBodies) {
       gameSignals = false; // no point waiting for it again
     }
   }
-  if (!frame) {
-    frame = { ms: await page.evaluate(() => window.whirlwoodShell.runtimeFrameMs), source: 'first frame after runtime start' };
-  }
+  const shell = await page.evaluate(() => ({
+    readyMs: window.whirlwoodShell.runtimeReadyMs,
+    frameMs: window.whirlwoodShell.runtimeFrameMs,
+  }));
+  frame = frame || { ms: shell.frameMs, source: 'first frame after runtime start' };
+  frame.runtimeReadyMs = shell.readyMs;
   // Let late requests (manifest, icons) arrive before counting.
   await page.waitForTimeout(withBodies ? 1000 : 0);
   await Promise.all(pending);
@@ -81,14 +85,15 @@ try {
     raw += body.length;
     console.error(`bench: ${new URL(url).pathname} ${body.length} bytes, ${packed} gzip`);
   }
-  const times = [first.frame.ms];
-  for (let i = 1; i < runs; i++) times.push((await measure(false)).frame.ms);
-  times.sort((a, b) => a - b);
-  const median = times[Math.floor(times.length / 2)];
+  const frames = [first.frame];
+  for (let i = 1; i < runs; i++) frames.push((await measure(false)).frame);
+  const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  const times = frames.map((f) => f.ms);
   console.error(`bench: first frame from ${first.frame.source}; runs (ms): ${times.map((t) => t.toFixed(0)).join(' ')}`);
   console.log(`web_transfer_gzip ${gzip} bytes`);
   console.log(`web_transfer_raw ${raw} bytes`);
-  console.log(`web_first_frame ${median.toFixed(1)} ms`);
+  console.log(`web_first_frame ${median(times).toFixed(1)} ms`);
+  console.log(`web_runtime_ready ${median(frames.map((f) => f.runtimeReadyMs)).toFixed(1)} ms`);
 } finally {
   await browser.close();
   await server.close();
