@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/physics/Body.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Shapes.h"
@@ -748,7 +749,15 @@ TEST_F(PhysicsTest, BodiesComeAndGoWithTheirObjects) {
   n->Add<BoxShape>();
   auto late = PhysicsSystem::Install(other);
   EXPECT_NE(n->Get<Body>()->box2dBody(), nullptr);
+  std::vector<std::string> errors;
+  Log::SetEcho(false);
+  Log::SetListener([&](LogLevel level, const std::string& line) {
+    if (level == LogLevel::Error) errors.push_back(line);
+  });
   EXPECT_EQ(PhysicsSystem::Install(other), nullptr) << "one per engine";
+  Log::SetListener({});
+  Log::SetEcho(true);
+  EXPECT_EQ(errors.size(), 1u);
   late.reset();
   EXPECT_EQ(n->Get<Body>()->box2dBody(), nullptr);
 }
