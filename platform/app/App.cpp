@@ -85,7 +85,9 @@ int RunApp(const AppOptions& options, SetupGame setupGame) {
   return app_platform::RunWindowLoop(std::move(app), std::move(engine));
 }
 
-int RunHeadless(Engine& engine, const AppOptions& options) {
+int RunHeadless(Engine& engine, const AppOptions& windowOrHeadless) {
+  AppOptions options = windowOrHeadless;
+  options.headless = true;  // the headless default size
   const Vec2 out = options.Size();
   const Viewport vp = LetterboxViewport(out);
   const Vec2 screen{vp.w, vp.h};
