@@ -469,7 +469,10 @@ Buffer Music() {
     const float accent = n.step % 8 == 0 ? 1.0f : (n.step % 2 == 0 ? 0.85f : 0.7f);
     const float ring = 0.5f + 0.12f * n.len;
     AddWrapped(lead, Pluck(MidiHz(n.midi), ring + 0.15f, ring, 0.55f, noise), n.step * kEighth,
-               accent);
+               2.4f * accent);
+    // A music-box glint an octave up on the beats.
+    if (n.step % 2 == 0)
+      AddWrapped(lead, Bell(MidiHz(n.midi + 12), 0.16f), n.step * kEighth, 0.12f);
   }
 
   // Soft pads: two detuned saws per chord tone, darkened, breathing in and out over each bar.
@@ -487,7 +490,7 @@ Buffer Music() {
     Adsr env(0.25f, 0.6f, 0.8f, 0.3f, hold);
     for (float& v : chord) v = lp.Process(v) * env.Next();
     FadeTail(chord, 0.05f);
-    AddWrapped(pads, chord, bar * kBar, 0.11f);
+    AddWrapped(pads, chord, bar * kBar, 0.045f);
   }
 
   // Bass: round sine with a little second harmonic, on a bouncy root-fifth figure.
@@ -506,7 +509,7 @@ Buffer Music() {
         osc.Advance();
       }
       FadeTail(b, 0.01f);
-      AddWrapped(bass, b, bar * kBar + static_cast<int>(f[0]) * kEighth, 0.42f);
+      AddWrapped(bass, b, bar * kBar + static_cast<int>(f[0]) * kEighth, 0.22f);
     }
   }
 
@@ -527,9 +530,9 @@ Buffer Music() {
   }
   for (int bar = 0; bar < kBars; ++bar) {
     const int at = bar * kBar;
-    AddWrapped(drums, kick, at, 0.55f);
-    AddWrapped(drums, kick, at + 2 * kBeat, 0.45f);
-    if (bar % 2 == 1) AddWrapped(drums, kick, at + 3 * kBeat + kEighth, 0.3f);
+    AddWrapped(drums, kick, at, 0.48f);
+    AddWrapped(drums, kick, at + 2 * kBeat, 0.4f);
+    if (bar % 2 == 1) AddWrapped(drums, kick, at + 3 * kBeat + kEighth, 0.26f);
     AddWrapped(drums, snare, at + kBeat, 0.22f);
     AddWrapped(drums, snare, at + 3 * kBeat, 0.22f);
     for (int e = 0; e < 8; ++e) AddWrapped(drums, hat, at + e * kEighth, e % 2 ? 0.16f : 0.09f);
