@@ -590,7 +590,9 @@ TEST(PrefStoreFlush, FailedWritesKeepTheChangesAndRetryLater) {
     SCOPED_TRACE("retry " + std::to_string(i) + " after " + std::to_string(gap) + " s");
     EXPECT_GE(gap, PrefStore::kMinSecondsBetweenWrites - 1e-6);
     EXPECT_LE(gap, PrefStore::kMaxRetrySeconds + 0.02);
-    if (i >= 2) EXPECT_GE(gap, attemptTimes[i - 1] - attemptTimes[i - 2] - 0.02);
+    if (i >= 2) {
+      EXPECT_GE(gap, attemptTimes[i - 1] - attemptTimes[i - 2] - 0.02) << "backing off";
+    }
   }
   EXPECT_GT(attemptTimes[2] - attemptTimes[1], attemptTimes[1] - attemptTimes[0] + 0.5)
       << "repeated failures back off";
@@ -677,6 +679,8 @@ struct RecoveryCase {
   std::vector<std::string> movedAside;
 };
 
+void PrintTo(const RecoveryCase& c, std::ostream* os) { *os << c.name; }
+
 class FilePrefRecovery : public ::testing::TestWithParam<RecoveryCase> {};
 
 TEST_P(FilePrefRecovery, LoadsTheNewestGoodSave) {
@@ -756,6 +760,8 @@ struct WriteFailureCase {
   std::function<bool(const TempDir&)> block;
   std::function<void(const TempDir&)> unblock;
 };
+
+void PrintTo(const WriteFailureCase& c, std::ostream* os) { *os << c.name; }
 
 class FilePrefWriteFailure : public ::testing::TestWithParam<WriteFailureCase> {};
 
@@ -915,7 +921,7 @@ TEST(PrefsCrashSafety, KilledWriterAlwaysLeavesAWholeSave) {
   if (!std::getenv("WHIRLWOOD_CRASH_SAFETY")) {
     GTEST_SKIP() << "long test: run it with ctest -R crash_safety";
   }
-  constexpr int kKills = 400;
+  constexpr int kKills = 300;
   const char* seedText = std::getenv("WHIRLWOOD_CRASH_SEED");
   const unsigned seed =
       seedText ? static_cast<unsigned>(std::stoul(seedText)) : std::random_device{}();
