@@ -24,8 +24,6 @@ int CheckContent(const std::string& dir) {
   return 0;
 }
 
-std::unique_ptr<GameRuntime> g_runtime;
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,7 +64,7 @@ int main(int argc, char** argv) {
   setup.openAudioDevice = !parsed.options.headless;
   parsed.options.dataDir = setup.dataDir;
   return eng::RunApp(parsed.options, [setup](eng::Engine& engine) {
-    g_runtime = SetUpGame(engine, setup);
+    SetUpGame(engine, setup);
     engine.LoadSceneNow(0);
   });
 }

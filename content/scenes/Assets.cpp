@@ -81,10 +81,42 @@ std::vector<LevelVariation> Layouts(const std::vector<content::LayoutDef>& defs)
 bool AssetsBuilt() { return g_assets != nullptr; }
 const GameAssets& Assets() { return *g_assets; }
 
+namespace {
+// Pictures, sounds and content are made once per process; templates belong to an engine.
+struct Media {
+  GameAssets base;
+  std::string contentDir;
+  float scale = 0;
+  eng::TextureId appleTex = 0, chipWood = 0, chipBlue = 0, spark = 0, juice = 0, confetti = 0;
+  std::vector<eng::TextureId> woodWheels, blueWheels, bossWheels;
+  kit::KitTextures kitTextures;
+};
+Media* g_media = nullptr;
+const eng::Engine* g_assetsEngine = nullptr;
+void BuildMedia(Media& m, const std::string& contentDir, float q);
+void BuildTemplates(eng::Engine& e, const Media& m, GameAssets& a, float q);
+}  // namespace
+
 const GameAssets& BuildAssets(eng::Engine& e, const std::string& contentDir, float q) {
-  if (g_assets) return *g_assets;
-  auto* a = new GameAssets();
-  g_assets = a;
+  if (!g_media || g_media->contentDir != contentDir || g_media->scale != q) {
+    delete g_media;
+    g_media = new Media();
+    BuildMedia(*g_media, contentDir, q);
+  }
+  if (g_assets && g_assetsEngine == &e) return *g_assets;
+  delete g_assets;
+  g_assets = new GameAssets(g_media->base);
+  g_assetsEngine = &e;
+  kit::Tex() = g_media->kitTextures;
+  BuildTemplates(e, *g_media, *g_assets, q);
+  return *g_assets;
+}
+
+namespace {
+void BuildMedia(Media& m, const std::string& contentDir, float q) {
+  GameAssets* a = &m.base;
+  m.contentDir = contentDir;
+  m.scale = q;
 
   content::LoadResult loaded = content::Load(contentDir);
   if (!loaded.content) {
@@ -97,10 +129,10 @@ const GameAssets& BuildAssets(eng::Engine& e, const std::string& contentDir, flo
   a->sounds = ww::MakeSoundBank();
 
   // --- pictures ---
-  const float ppuWheel = GameAssets::kWheelPixelsPerUnit * q;
-  const float ppuKnife = GameAssets::kKnifePixelsPerUnit * q;
   const int wheelPx = Px(512, q);
-  std::vector<eng::TextureId> woodWheels, blueWheels, bossWheels;
+  auto& woodWheels = m.woodWheels;
+  auto& blueWheels = m.blueWheels;
+  auto& bossWheels = m.bossWheels;
   for (uint32_t seed = 0; seed < 3; ++seed) {
     woodWheels.push_back(Register("wheel_wood_" + std::to_string(seed),
                                   art::Wheel(art::WheelStyle::Wood(11 + seed * 7), wheelPx)));
@@ -112,7 +144,7 @@ const GameAssets& BuildAssets(eng::Engine& e, const std::string& contentDir, flo
         Register("wheel_boss_" + std::to_string(b), art::Wheel(art::WheelStyle::Boss(b), wheelPx)));
   a->logoWheel = woodWheels[0];
   a->knifeSprite = Register("knife_default", art::Knife(art::DefaultKnife(), Px(256, q)));
-  eng::TextureId appleTex = Register("apple", art::Apple(Px(128, q)));
+  m.appleTex = Register("apple", art::Apple(Px(128, q)));
   a->stageMark = Register("stage_mark", art::StageMark(false, Px(64, q)));
   a->bossMark = Register("boss_mark", art::StageMark(true, Px(96, q)));
   a->knifeIcon = Register("knife_icon", art::KnifeIcon(Px(96, q)));
@@ -134,7 +166,7 @@ const GameAssets& BuildAssets(eng::Engine& e, const std::string& contentDir, flo
   for (auto& b : white.rgba) b = 255;
   a->white = Register("white", std::move(white));
 
-  auto& kt = kit::Tex();
+  auto& kt = m.kitTextures;
   kt.panel = Register("panel", art::Panel(Px(400, q), Px(400, q)));
   kt.buttonGreen = Register("button_green", art::Button(Px(360, q), Px(120, q), kit::palette::kGreenTop, kit::palette::kGreenBottom));
   kt.buttonOrange = Register("button_orange", art::Button(Px(360, q), Px(120, q), kit::palette::kOrangeTop, kit::palette::kOrangeBottom));
@@ -152,14 +184,25 @@ const GameAssets& BuildAssets(eng::Engine& e, const std::string& contentDir, flo
                                       art::Background(Px(540, q), Px(960, q), theme)));
   }
 
-  // --- effects ---
   eng::Color woodColor = art::WheelChipColor(art::WheelStyle::Wood());
   eng::Color blueColor = art::WheelChipColor(art::WheelStyle::BlueWood());
-  eng::TextureId chipWood = Register("chip_wood", art::WoodChip(woodColor, Px(48, q)));
-  eng::TextureId chipBlue = Register("chip_blue", art::WoodChip(blueColor, Px(48, q)));
-  eng::TextureId spark = Register("spark", art::Spark(Px(32, q)));
-  eng::TextureId juice = Register("splat_apple", art::Splat({0.85f, 0.12f, 0.12f, 1}, Px(64, q)));
-  eng::TextureId confetti = Register("confetti", art::Confetti(Px(24, q)));
+  m.chipWood = Register("chip_wood", art::WoodChip(woodColor, Px(48, q)));
+  m.chipBlue = Register("chip_blue", art::WoodChip(blueColor, Px(48, q)));
+  m.spark = Register("spark", art::Spark(Px(32, q)));
+  m.juice = Register("splat_apple", art::Splat({0.85f, 0.12f, 0.12f, 1}, Px(64, q)));
+  m.confetti = Register("confetti", art::Confetti(Px(24, q)));
+}
+
+void BuildTemplates(eng::Engine& e, const Media& m, GameAssets& assets, float q) {
+  GameAssets* a = &assets;
+  const float ppuWheel = GameAssets::kWheelPixelsPerUnit * q;
+  const float ppuKnife = GameAssets::kKnifePixelsPerUnit * q;
+  const auto& woodWheels = m.woodWheels;
+  const auto& blueWheels = m.blueWheels;
+  const auto& bossWheels = m.bossWheels;
+  const eng::TextureId appleTex = m.appleTex, chipWood = m.chipWood, chipBlue = m.chipBlue,
+                       spark = m.spark, juice = m.juice, confetti = m.confetti;
+  // --- effects ---
 
   eng::ParticleSettings hit = Chips({spark}, 8, 5, 0.16f);
   hit.additive = true;
@@ -291,15 +334,15 @@ const GameAssets& BuildAssets(eng::Engine& e, const std::string& contentDir, flo
 
   // --- the master object: kept for the whole run ---
   {
-    eng::Node* m = e.CreateTemplate("GameMaster");
-    m->Add<GameMaster>();
-    m->Add<JobWorker>();
-    m->Add<GameConfig>();
-    m->Add<AdController>();
-    m->Add<AdOverlay>();
+    eng::Node* master = e.CreateTemplate("GameMaster");
+    master->Add<GameMaster>();
+    master->Add<JobWorker>();
+    master->Add<GameConfig>();
+    master->Add<AdController>();
+    master->Add<AdOverlay>();
     // The fader lives here so that it spans scene loads and finds itself dark afterwards.
     eng::Node* canvas = e.CreateTemplate("FaderCanvas");
-    canvas->SetParent(m, false);
+    canvas->SetParent(master, false);
     canvas->Add<eng::UiCanvas>()->sortOrder = 100;
     canvas->Add<eng::UiRect>()->Stretch();
     eng::Node* fader = e.CreateTemplate("ScreenFader");
@@ -319,18 +362,18 @@ const GameAssets& BuildAssets(eng::Engine& e, const std::string& contentDir, flo
     auto* anim = fader->Add<eng::Animator>();
     const float d = ScreenFader::DURATION;
     anim->states = {
-        {"ScreenFader_Clear", 0, false, {{"", eng::AnimProperty::GroupAlpha, {{0, 0}}}}},
-        {"ScreenFader_FadingOut", d, false, {{"", eng::AnimProperty::GroupAlpha, {{0, 0}, {d, 1}}}}},
-        {"ScreenFader_Out", 0, false, {{"", eng::AnimProperty::GroupAlpha, {{0, 1}}}}},
-        {"ScreenFader_FadingIn", d, false, {{"", eng::AnimProperty::GroupAlpha, {{0, 1}, {d, 0}}}}},
+        {"ScreenFader_Clear", 0, false, {{"", eng::AnimProperty::GroupAlpha, {{0, 0}}, eng::Ease::Linear}}},
+        {"ScreenFader_FadingOut", d, false, {{"", eng::AnimProperty::GroupAlpha, {{0, 0}, {d, 1}}, eng::Ease::Linear}}},
+        {"ScreenFader_Out", 0, false, {{"", eng::AnimProperty::GroupAlpha, {{0, 1}}, eng::Ease::Linear}}},
+        {"ScreenFader_FadingIn", d, false, {{"", eng::AnimProperty::GroupAlpha, {{0, 1}, {d, 0}}, eng::Ease::Linear}}},
     };
     anim->transitions = {
-        {"", "ScreenFader_FadingOut", "fade_out"},
-        {"", "ScreenFader_FadingIn", "fade_in"},
+        {"", "ScreenFader_FadingOut", "fade_out", "", true, false},
+        {"", "ScreenFader_FadingIn", "fade_in", "", true, false},
         {"ScreenFader_FadingOut", "ScreenFader_Out", "", "", true, true},
         {"ScreenFader_FadingIn", "ScreenFader_Clear", "", "", true, true},
     };
-    a->masterTemplate = m;
+    a->masterTemplate = master;
   }
-  return *a;
 }
+}  // namespace

@@ -25,8 +25,9 @@ std::string DefaultContentDir() {
 #endif
 }
 
-std::unique_ptr<GameRuntime> SetUpGame(eng::Engine& engine, const GameSetupOptions& options) {
-  auto rt = std::make_unique<GameRuntime>();
+GameRuntime& SetUpGame(eng::Engine& engine, const GameSetupOptions& options) {
+  auto rt = std::make_shared<GameRuntime>();
+  engine.Keep(rt);
   rt->physics = eng::PhysicsSystem::Install(engine);
   eng::UiSystem::Install(engine);
 
@@ -47,5 +48,5 @@ std::unique_ptr<GameRuntime> SetUpGame(eng::Engine& engine, const GameSetupOptio
   float q = std::clamp(playH / 960.0f, 1.0f, 2.0f);
   BuildAssets(engine, options.contentDir.empty() ? DefaultContentDir() : options.contentDir, q);
   RegisterGameScenes(engine, options.scenes);
-  return rt;
+  return *rt;
 }

@@ -30,7 +30,7 @@ struct GameRuntime {
   ~GameRuntime();
 };
 
-// Installs everything on `engine`. The runtime must outlive the engine's frames.
-std::unique_ptr<GameRuntime> SetUpGame(eng::Engine& engine, const GameSetupOptions& options);
+// Installs everything on `engine`; the engine keeps the runtime until it shuts down.
+GameRuntime& SetUpGame(eng::Engine& engine, const GameSetupOptions& options);
 // Where the shipped wheel data lives for this build.
 std::string DefaultContentDir();

@@ -76,15 +76,15 @@ void ToastBanner(eng::Engine& e) {
   toast->messageTransform = msg->node()->Get<eng::UiRect>();
   auto* anim = toastNode->Add<eng::Animator>();
   anim->states = {
-      {"Toast_Hidden", 0, false, {{"", eng::AnimProperty::GroupAlpha, {{0, 0}}}}},
+      {"Toast_Hidden", 0, false, {{"", eng::AnimProperty::GroupAlpha, {{0, 0}}, eng::Ease::Linear}}},
       {"Toast_Show", 0.25f, false,
-       {{"", eng::AnimProperty::GroupAlpha, {{0, 0}, {0.2f, 1}}},
+       {{"", eng::AnimProperty::GroupAlpha, {{0, 0}, {0.2f, 1}}, eng::Ease::Linear},
         {"", eng::AnimProperty::ScaleXY, {{0, 0.7f}, {0.25f, 1}}, eng::Ease::OutBack}}},
-      {"Toast_Hide", 0.35f, false, {{"", eng::AnimProperty::GroupAlpha, {{0, 1}, {0.35f, 0}}}}},
+      {"Toast_Hide", 0.35f, false, {{"", eng::AnimProperty::GroupAlpha, {{0, 1}, {0.35f, 0}}, eng::Ease::Linear}}},
   };
   anim->transitions = {
-      {"", "Toast_Show", "", "show", true},
-      {"Toast_Show", "Toast_Hide", "", "show", false},
+      {"", "Toast_Show", "", "show", true, false},
+      {"Toast_Show", "Toast_Hide", "", "show", false, false},
   };
 }
 

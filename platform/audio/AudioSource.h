@@ -18,6 +18,7 @@ class Audio {
 
 class AudioSource : public Cloneable<AudioSource> {
  public:
+  bool playOnCreate = false;
   AudioSource() = default;
   AudioSource(const AudioSource& o)
       : Cloneable(o),
@@ -39,7 +40,6 @@ class AudioSource : public Cloneable<AudioSource> {
   void Play();
   void Stop();
   bool isPlaying() const;
-  bool playOnCreate = false;
 
   void OnAttach() override;
   void OnDetach() override;

@@ -71,6 +71,7 @@ Engine::~Engine() {
         c->attached_ = false;
         c->OnDetach();
       }
+  while (!kept_.empty()) kept_.pop_back();  // newest first
   if (g_current == this) g_current = previous_;
 }
 

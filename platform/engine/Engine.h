@@ -139,6 +139,9 @@ class Engine {
   void SetScreenPixels(Vec2 px) { screenPixels_ = px; }
   Camera* mainCamera() const;
 
+  // Keeps a resource (a system, a service) alive exactly as long as the engine: it is
+  // released when the engine shuts down, after every component has been detached.
+  void Keep(std::shared_ptr<void> resource) { kept_.push_back(std::move(resource)); }
   void AddSystem(EngineSystem* system);
   void RemoveSystem(EngineSystem* system);
 
@@ -251,6 +254,7 @@ class Engine {
   unsigned long long nextNodeId_ = 1;
   unsigned long long nextRoutineId_ = 1;
   Engine* previous_ = nullptr;
+  std::vector<std::shared_ptr<void>> kept_;
 };
 
 // Shorthands for game code.

@@ -66,9 +66,12 @@ class LocalAdService::LocalRewardedVideo : public RewardBasedVideoAd {
 
 class LocalAdService::LocalBanner : public BannerView {
  public:
-  LocalBanner(LocalAdService& s, std::string unit) : s_(s), unit_(std::move(unit)) {}
+  LocalBanner(LocalAdService& s, std::string unit)
+      : s_(s), serviceAlive_(s.alive_), unit_(std::move(unit)) {}
+  // A banner may outlive the service (the game holds the newest one until it shuts down).
   ~LocalBanner() override {
-    if (visible_ && s_.bannerPresenter_) s_.bannerPresenter_->SetBannerVisible(false);
+    if (!serviceAlive_.expired() && visible_ && s_.bannerPresenter_)
+      s_.bannerPresenter_->SetBannerVisible(false);
   }
   void LoadAd(const AdRequest&) override {
     loading_ = true;
@@ -98,6 +101,7 @@ class LocalAdService::LocalBanner : public BannerView {
 
  private:
   LocalAdService& s_;
+  std::weak_ptr<bool> serviceAlive_;
   std::string unit_;
   bool loading_ = false, loaded_ = false, visible_ = false;
   double readyAt_ = 0;

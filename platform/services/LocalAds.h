@@ -92,6 +92,7 @@ class LocalAdService : public AdService, public EngineSystem {
   std::string lastRewardedUnit_, lastBannerUnit_;
   AdRequest lastRequest_;
   Random fill_{0xad5eedULL};
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace eng

@@ -385,9 +385,9 @@ UiSystem::~UiSystem() {
 
 UiSystem& UiSystem::Install(Engine& engine) {
   if (UiSystem* s = Of(engine)) return *s;
-  static std::vector<std::unique_ptr<UiSystem>> owned;
-  owned.push_back(std::make_unique<UiSystem>(engine));
-  return *owned.back();
+  auto system = std::make_shared<UiSystem>(engine);
+  engine.Keep(system);
+  return *system;
 }
 
 UiSystem* UiSystem::Of(Engine& engine) {
