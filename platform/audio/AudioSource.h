@@ -22,11 +22,11 @@ class AudioSource : public Cloneable<AudioSource> {
   AudioSource() = default;
   AudioSource(const AudioSource& o)
       : Cloneable(o),
+        playOnCreate(o.playOnCreate),
         clip_(o.clip_),
         volume_(o.volume_),
         mute_(o.mute_),
-        loop_(o.loop_),
-        playOnCreate(o.playOnCreate) {}
+        loop_(o.loop_) {}
   ~AudioSource() override;
 
   ClipPtr clip() const { return clip_; }
