@@ -215,7 +215,7 @@ Buffer ThrowWhoosh() {
     body.Process(x);
     air.Process(x);
     const float env =
-        u < 0.38f ? std::pow(u / 0.38f, 2.0f) : std::pow(1.0f - (u - 0.38f) / 0.62f, 2.4f);
+        u < 0.3f ? std::pow(u / 0.3f, 1.6f) : std::pow(1.0f - (u - 0.3f) / 0.7f, 2.4f);
     out[i] = top.Process(body.band + 0.22f * air.band) * env;
   }
   Finish(out, -3.0f, -13.0f, 15.0f);
@@ -313,9 +313,9 @@ Buffer AppleSplat() {
 }
 
 Buffer ButtonClick() {
-  Buffer out = Silence(0.07f);
+  Buffer out = Silence(0.06f);
   Noise noise(0x7706);
-  AddDroppingSine(out, 0, 1800.0f, 880.0f, 0.004f, 1.0f, 0.011f);
+  AddDroppingSine(out, 0, 1800.0f, 880.0f, 0.004f, 1.0f, 0.008f);
   AddNoiseBurst(out, noise, 0, 5200.0f, 1.5f, 0.5f, 0.0012f);
   Finish(out, -3.0f, -12.0f, 10.0f);
   return out;
@@ -401,13 +401,16 @@ Buffer GiftFanfare() {
   Buffer out = Silence(1.7f);
   Noise noise(0x7711);
   // Three pickups and a held landing, with the harmony a third below.
-  const Stab notes[] = {{0.0f, 0.09f, {67, 64}},
-                        {0.13f, 0.09f, {67, 64}},
-                        {0.26f, 0.09f, {67, 64}},
+  const Stab notes[] = {{0.0f, 0.07f, {67, 64}},
+                        {0.13f, 0.07f, {67, 64}},
+                        {0.26f, 0.07f, {67, 64}},
                         {0.39f, 0.7f, {72, 67, 64, 60}}};
-  for (const Stab& s : notes)
+  for (const Stab& s : notes) {
+    const bool pickup = s.hold < 0.1f;  // short and detached, so the three are heard as three
     for (float note : s.notes)
-      AddAt(out, Brass(MidiHz(note), s.hold, 0.2f, 1.0f, noise.NextU32()), Frames(s.at), 0.3f);
+      AddAt(out, Brass(MidiHz(note), s.hold, pickup ? 0.05f : 0.2f, 1.0f, noise.NextU32()),
+            Frames(s.at), pickup ? 0.36f : 0.3f);
+  }
   AddAt(out, Drum(65.0f, 0.25f, noise.NextU32()), Frames(0.39f), 0.45f);
   AddAt(out, Bell(MidiHz(84), 0.4f), Frames(0.39f), 0.2f);
   AddAt(out, Bell(MidiHz(88), 0.4f), Frames(0.45f), 0.16f);
