@@ -36,7 +36,9 @@ struct PhysicsSettings {
   Vec2 gravity{0, -9.81f};  // world units per second², times each body's gravity scale
   int velocityIterations = 8;
   int positionIterations = 3;
-  int subSteps = 1;  // world steps per fixed step
+  // World steps per fixed step. Continuous collision already keeps fast knives out of thin
+  // handles at one; two doubles the cost.
+  int subSteps = 1;
   // A kinematic body further than this from its object at a step jumps there instead of
   // sweeping through everything between (an object placed somewhere new).
   float teleportDistance = 2.0f;
