@@ -1,7 +1,8 @@
 #pragma once
 // Feeds a Mixer to the default SDL audio output. Without a usable output (no sound card, a CI
 // box, SDL refusing to start audio) it logs once and the game carries on silently; the mixer
-// still takes every call, so nothing upstream needs to know.
+// still takes every call, so nothing upstream needs to know. The mixer must outlive the device
+// (closing waits for the callback, which runs inside the mixer).
 #include <cstdint>
 #include <string>
 
