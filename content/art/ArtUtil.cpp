@@ -5,18 +5,6 @@
 
 namespace art::util {
 
-Color Shade(Color c, float k) {
-  if (k >= 1) {
-    float t = std::min(1.0f, k - 1);
-    return {eng::Lerp(c.r, 1, t), eng::Lerp(c.g, 1, t), eng::Lerp(c.b, 1, t), c.a};
-  }
-  // Shadows of warm things look richer than plain black mixed in: push saturation a little.
-  float lum = c.r * 0.3f + c.g * 0.59f + c.b * 0.11f;
-  float sat = 1 + (1 - k) * 0.35f;
-  auto ch = [&](float v) { return std::clamp((lum + (v - lum) * sat) * k, 0.0f, 1.0f); };
-  return {ch(c.r), ch(c.g), ch(c.b), c.a};
-}
-
 Color Hsv(float h, float s, float v, float a) {
   h = h - std::floor(h);
   float x = h * 6;
@@ -115,23 +103,37 @@ float LoopNoise(float t, int cells, uint32_t seed) {
   return eng::Lerp(a, b, f);
 }
 
-float Field::At(Vec2 p) const {
-  float x = std::clamp(p.x * inv_, 0.0f, nx_ - 1.001f),
-        y = std::clamp(p.y * inv_, 0.0f, ny_ - 1.001f);
-  int i = static_cast<int>(x), j = static_cast<int>(y);
-  float fx = x - i, fy = y - j;
-  const float* r0 = &v_[static_cast<size_t>(j) * nx_ + i];
+void Field::SampleRow(int y, int width, float* out) const {
+  float fyp = std::clamp((y + 0.5f) * inv_, 0.0f, ny_ - 1.001f);
+  int j = static_cast<int>(fyp);
+  float fy = fyp - j;
+  const float* r0 = &v_[static_cast<size_t>(j) * nx_];
   const float* r1 = r0 + nx_;
-  return eng::Lerp(eng::Lerp(r0[0], r0[1], fx), eng::Lerp(r1[0], r1[1], fx), fy);
+  for (int x = 0; x < width; ++x) {
+    float fxp = std::min((x + 0.5f) * inv_, nx_ - 1.001f);
+    int i = static_cast<int>(fxp);
+    float fx = fxp - i;
+    float a = r0[i] + (r1[i] - r0[i]) * fy, b = r0[i + 1] + (r1[i + 1] - r0[i + 1]) * fy;
+    out[x] = a + (b - a) * fx;
+  }
+}
+
+void SoftCopy(eng::Raster& dst, const eng::Raster& layer, Color color, Vec2 offset, float blur,
+              eng::Blend blend) {
+  // Blurring is done small and scaled back up: the result is soft anyway, and a full-size
+  // blur of a big picture costs more than everything else drawn into it.
+  int q = blur >= 12 ? 4 : (blur >= 5 ? 2 : 1);
+  float inv = 1.0f / static_cast<float>(q);
+  eng::Raster small(layer.Width() / q + 2, layer.Height() / q + 2);
+  small.DrawScaled(layer, offset * inv, inv);
+  eng::Raster tinted(small.Width(), small.Height());
+  tinted.DrawAlpha(small, eng::Paint::Solid(color));
+  tinted.Blur(blur * inv);
+  dst.DrawScaled(tinted, {0, 0}, static_cast<float>(q), 1, blend);
 }
 
 void DropShadow(eng::Raster& dst, const eng::Raster& layer, Color color, Vec2 offset, float blur) {
-  eng::Raster shadow(layer.Width(), layer.Height());
-  shadow.DrawAlpha(layer, eng::Paint::Solid(color), eng::Blend::Over,
-                   static_cast<int>(std::lround(offset.x)),
-                   static_cast<int>(std::lround(offset.y)));
-  shadow.Blur(blur);
-  dst.Draw(shadow);
+  SoftCopy(dst, layer, color, offset, blur, eng::Blend::Over);
 }
 
 }  // namespace art::util

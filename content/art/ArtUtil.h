@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the picture generators: colours, seeded noise and a small random source.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -22,7 +23,18 @@ inline Color Mix(Color a, Color b, float t) {
           eng::Lerp(a.a, b.a, t)};
 }
 // k < 1 darkens towards a deeper, slightly more saturated tone; k > 1 lightens towards white.
-Color Shade(Color c, float k);
+inline Color Shade(Color c, float k) {
+  if (k >= 1) {
+    float t = std::min(1.0f, k - 1);
+    return {c.r + (1 - c.r) * t, c.g + (1 - c.g) * t, c.b + (1 - c.b) * t, c.a};
+  }
+  // Shadows of warm things look richer than plain black mixed in: push saturation a little.
+  float lum = c.r * 0.3f + c.g * 0.59f + c.b * 0.11f;
+  float sat = 1 + (1 - k) * 0.35f;
+  float base = lum * (1 - sat) * k, gain = sat * k;
+  return {std::clamp(base + c.r * gain, 0.0f, 1.0f), std::clamp(base + c.g * gain, 0.0f, 1.0f),
+          std::clamp(base + c.b * gain, 0.0f, 1.0f), c.a};
+}
 Color Hsv(float h, float s, float v, float a = 1);
 void ToHsv(Color c, float& h, float& s, float& v);
 
@@ -52,7 +64,18 @@ class Field {
       for (int i = 0; i < nx_; ++i)
         v_[static_cast<size_t>(j) * nx_ + i] = fn(Vec2{i * cell, j * cell});
   }
-  float At(Vec2 p) const;
+  float At(Vec2 p) const {
+    float x = std::clamp(p.x * inv_, 0.0f, nx_ - 1.001f);
+    float y = std::clamp(p.y * inv_, 0.0f, ny_ - 1.001f);
+    int i = static_cast<int>(x), j = static_cast<int>(y);
+    float fx = x - i, fy = y - j;
+    const float* r0 = &v_[static_cast<size_t>(j) * nx_ + i];
+    const float* r1 = r0 + nx_;
+    float a = r0[0] + (r0[1] - r0[0]) * fx, b = r1[0] + (r1[1] - r1[0]) * fx;
+    return a + (b - a) * fy;
+  }
+  // Values at the pixel centres of one row, for passes over a whole picture.
+  void SampleRow(int y, int width, float* out) const;
 
  private:
   float cell_, inv_;
@@ -83,6 +106,9 @@ inline Vec2 Polar(Vec2 c, float r, float angle) {
   return {c.x + r * std::cos(angle), c.y + r * std::sin(angle)};
 }
 
+// A blurred, tinted copy of `layer`'s silhouette blended into `dst` (glows use Blend::Add).
+void SoftCopy(eng::Raster& dst, const eng::Raster& layer, Color color, Vec2 offset, float blur,
+              eng::Blend blend);
 // A soft drop shadow of whatever `layer` holds, drawn into `dst` before the layer itself.
 void DropShadow(eng::Raster& dst, const eng::Raster& layer, Color color, Vec2 offset, float blur);
 

@@ -61,6 +61,8 @@ void DrawBark(Raster& r, Vec2 c, float R, float inner, const WoodPalette& p, uin
                col = Shade(col, 1 - std::max(0.0f, -lit) * 0.3f * a - Smooth(0.8f, 1.0f, a) * 0.2f);
                return col;
              }));
+  // Fissures open at the very edge; keep them inside the disc.
+  r.ClipCircle(c, R);
   Rng rng(seed * 7 + 1);
   int count = 22;
   float w = R - inner;
@@ -82,6 +84,7 @@ void DrawBark(Raster& r, Vec2 c, float R, float inner, const WoodPalette& p, uin
                              {0.6f, Alpha(p.barkDark, 0.95f)},
                              {1, Alpha(Mix(p.barkDark, p.bark, 0.6f), 0.95f)}}));
   }
+  r.ClearClip();
   // A crisp dark edge all round.
   r.FillRing(c, R, R - std::max(1.0f, R * 0.016f), Paint::Solid(Alpha(p.barkDark, 0.85f)));
 }
@@ -174,6 +177,8 @@ eng::Image LogWheel(const WoodPalette& p, int size, uint32_t seed) {
   float R = size * 0.5f;
   Vec2 c{R, R};
   float Rf = R * 0.86f;
+  // A solid disc underneath, so the anti-aliased edges of the layers never leave seams.
+  r.FillCircle(c, R, Paint::Solid(p.bark));
   DrawBark(r, c, R, Rf, p, seed);
   // Inner bark: a thin lighter band between the bark and the wood.
   r.FillRing(c, Rf + R * 0.035f, Rf - 0.5f,
@@ -218,6 +223,15 @@ void MetalRing(Raster& r, Vec2 c, float outer, float inner, Color light, Color m
                     {{0, Alpha(Shade(light, 1.3f), 0.9f)}, {1, Alpha(Shade(dark, 0.7f), 0.9f)}}));
 }
 
+// Every wheel starts from a solid disc, so the anti-aliased edges of the layers drawn on it
+// never leave half-transparent seams inside the circle.
+Raster Disc(int size, Color base) {
+  Raster r(size, size);
+  float R = size * 0.5f;
+  r.FillCircle({R, R}, R, Paint::Solid(base));
+  return r;
+}
+
 // A domed stud: a dark base, a shaded dome and a small glint.
 void Stud(Raster& r, Vec2 p, float rad, Color light, Color dark) {
   r.FillCircle(p + Vec2{rad * 0.18f, rad * 0.25f}, rad * 1.05f,
@@ -234,7 +248,7 @@ void RimShadow(Raster& r, Vec2 c, float R, float from, float strength) {
 }
 
 eng::Image SteelShield(int size, uint32_t seed) {
-  Raster r(size, size);
+  Raster r = Disc(size, Hex(0x4c5560));
   float R = size * 0.5f;
   Vec2 c{R, R};
   float inner = R * 0.84f;
@@ -318,7 +332,7 @@ const std::vector<std::vector<Vec2>>& RuneStrokes(int i) {
 }
 
 eng::Image RuneStone(int size, uint32_t seed) {
-  Raster r(size, size);
+  Raster r = Disc(size, Hex(0x6f7884));
   float R = size * 0.5f;
   Vec2 c{R, R};
   Field mottle(size, size, std::max(2.0f, R / 80),
@@ -377,11 +391,8 @@ eng::Image RuneStone(int size, uint32_t seed) {
     runes.Stroke(p, 0.12f, Paint::Solid(Hex(0xffffff)));
   }
   runes.SetTransform({});
-  Raster halo(size, size);
-  halo.DrawAlpha(runes, Paint::Solid(Alpha(glow, 0.9f)));
-  halo.Blur(R * 0.07f);
   r.DrawAlpha(runes, Paint::Solid(Hex(0x1c3a44)), Blend::Over, 1, 2);
-  r.Draw(halo, 1, Blend::Add);
+  SoftCopy(r, runes, Alpha(glow, 0.9f), {0, 0}, R * 0.07f, Blend::Add);
   r.DrawAlpha(runes, Paint::Solid(Mix(glow, Hex(0xffffff), 0.45f)));
   // Hairline cracks.
   for (int i = 0; i < 3; ++i) {
@@ -402,7 +413,7 @@ eng::Image RuneStone(int size, uint32_t seed) {
 }
 
 eng::Image CrimsonDrum(int size, uint32_t seed) {
-  Raster r(size, size);
+  Raster r = Disc(size, Hex(0x8a0a1c));
   float R = size * 0.5f;
   Vec2 c{R, R};
   float head = R * 0.76f;
@@ -456,7 +467,7 @@ eng::Image CrimsonDrum(int size, uint32_t seed) {
 
 eng::Image GoldenSun(int size, uint32_t seed) {
   (void)seed;
-  Raster r(size, size);
+  Raster r = Disc(size, Hex(0x5e3806));
   float R = size * 0.5f;
   Vec2 c{R, R};
   Color gl = Hex(0xfff0a0), gm = Hex(0xf0b62c), gd = Hex(0x9c6210), gdd = Hex(0x5e3806);
@@ -519,10 +530,11 @@ eng::Image GoldenSun(int size, uint32_t seed) {
 }
 
 eng::Image FrostCrystal(int size, uint32_t seed) {
-  Raster r(size, size);
+  Raster r = Disc(size, Hex(0x5fb4e8));
   float R = size * 0.5f;
   Vec2 c{R, R};
   // Faceted ice: wedges that catch the light differently.
+  r.ClipCircle(c, R);
   int facets = 12;
   Rng rng(seed + 5);
   for (int i = 0; i < facets; ++i) {
@@ -537,7 +549,6 @@ eng::Image FrostCrystal(int size, uint32_t seed) {
     w.Close();
     r.Fill(w, Paint::Solid(col));
   }
-  r.ClipCircle(c, R);
   // Frosty inner disc, lighter in the middle.
   float inner = R * 0.8f;
   r.FillCircle(c, inner,

@@ -727,48 +727,67 @@ void Raster::DrawAlpha(const Raster& layer, const Paint& paint, Blend blend, int
 
 void Raster::DrawImage(const Image& image, Vec2 pos, float scale, float opacity) {
   if (image.Empty() || scale <= 0) return;
+  Raster src(image);
+  DrawScaled(src, pos, scale, opacity);
+}
+
+void Raster::DrawScaled(const Raster& src, Vec2 pos, float scale, float opacity, Blend blend) {
+  if (src.w_ == 0 || src.h_ == 0 || scale <= 0) return;
   int x0 = std::max(0, static_cast<int>(std::floor(pos.x)));
   int y0 = std::max(0, static_cast<int>(std::floor(pos.y)));
-  int x1 = std::min(w_, static_cast<int>(std::ceil(pos.x + image.width * scale)));
-  int y1 = std::min(h_, static_cast<int>(std::ceil(pos.y + image.height * scale)));
+  int x1 = std::min(w_, static_cast<int>(std::ceil(pos.x + src.w_ * scale)));
+  int y1 = std::min(h_, static_cast<int>(std::ceil(pos.y + src.h_ * scale)));
   // Several bilinear taps per pixel when shrinking, so thin details do not sparkle.
   int taps = std::clamp(static_cast<int>(std::ceil(1.0f / scale)), 1, 8);
-  auto texel = [&](int x, int y, float* out) {
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height) {
-      out[0] = out[1] = out[2] = out[3] = 0;
-      return;
-    }
-    const uint8_t* p = image.At(x, y);
-    float a = p[3] / 255.0f;
-    out[0] = p[0] / 255.0f * a;
-    out[1] = p[1] / 255.0f * a;
-    out[2] = p[2] / 255.0f * a;
-    out[3] = a;
+  // Sample positions depend only on the column or only on the row: work them out once.
+  struct Tap {
+    int i;
+    float f;
   };
-  for (int y = y0; y < y1; ++y)
+  auto tapsFor = [&](int from, int to, float origin) {
+    std::vector<Tap> t(static_cast<size_t>(std::max(0, to - from)) * taps);
+    for (int p = from; p < to; ++p)
+      for (int k = 0; k < taps; ++k) {
+        float u = (p + (k + 0.5f) / taps - origin) / scale - 0.5f;
+        float fl = std::floor(u);
+        t[static_cast<size_t>(p - from) * taps + k] = {static_cast<int>(fl), u - fl};
+      }
+    return t;
+  };
+  std::vector<Tap> cols = tapsFor(x0, x1, pos.x), rows = tapsFor(y0, y1, pos.y);
+  static const float kClear[4] = {0, 0, 0, 0};
+  auto texel = [&](int x, int y) -> const float* {
+    if (static_cast<unsigned>(x) >= static_cast<unsigned>(src.w_) ||
+        static_cast<unsigned>(y) >= static_cast<unsigned>(src.h_))
+      return kClear;
+    return &src.px_[(static_cast<size_t>(y) * src.w_ + x) * 4];
+  };
+  float inv = 1.0f / (taps * taps);
+  for (int y = y0; y < y1; ++y) {
+    const Tap* ry = &rows[static_cast<size_t>(y - y0) * taps];
+    float* dst = &px_[(static_cast<size_t>(y) * w_) * 4];
+    const float* cl = clip_.empty() ? nullptr : &clip_[static_cast<size_t>(y) * w_];
     for (int x = x0; x < x1; ++x) {
+      const Tap* rx = &cols[static_cast<size_t>(x - x0) * taps];
       float sum[4] = {0, 0, 0, 0};
       for (int ty = 0; ty < taps; ++ty)
         for (int tx = 0; tx < taps; ++tx) {
-          float u = (x + (tx + 0.5f) / taps - pos.x) / scale - 0.5f;
-          float v = (y + (ty + 0.5f) / taps - pos.y) / scale - 0.5f;
-          int iu = static_cast<int>(std::floor(u)), iv = static_cast<int>(std::floor(v));
-          float fu = u - iu, fv = v - iv;
-          float t00[4], t10[4], t01[4], t11[4];
-          texel(iu, iv, t00);
-          texel(iu + 1, iv, t10);
-          texel(iu, iv + 1, t01);
-          texel(iu + 1, iv + 1, t11);
+          int iu = rx[tx].i, iv = ry[ty].i;
+          float fu = rx[tx].f, fv = ry[ty].f;
+          const float* t00 = texel(iu, iv);
+          const float* t10 = texel(iu + 1, iv);
+          const float* t01 = texel(iu, iv + 1);
+          const float* t11 = texel(iu + 1, iv + 1);
+          float w00 = (1 - fu) * (1 - fv), w10 = fu * (1 - fv), w01 = (1 - fu) * fv, w11 = fu * fv;
           for (int k = 0; k < 4; ++k)
-            sum[k] += Lerp(Lerp(t00[k], t10[k], fu), Lerp(t01[k], t11[k], fu), fv);
+            sum[k] += t00[k] * w00 + t10[k] * w10 + t01[k] * w01 + t11[k] * w11;
         }
-      float inv = 1.0f / (taps * taps);
       Premul s{sum[0] * inv, sum[1] * inv, sum[2] * inv, sum[3] * inv};
       if (s.a <= 0) continue;
-      float c = opacity;
-      if (!clip_.empty()) c *= clip_[static_cast<size_t>(y) * w_ + x];
-      BlendPixel(&px_[(static_cast<size_t>(y) * w_ + x) * 4], s, c, Blend::Over);
+      float c = cl ? opacity * cl[x] : opacity;
+      BlendPixel(dst + x * 4, s, c, blend);
     }
+  }
 }
 
 void Raster::Blur(float radius) {
@@ -825,6 +844,13 @@ Image Raster::ToImage() const {
       auto q = [&](float v) {
         return static_cast<uint8_t>(std::min(255.0f, Clamp01(v) * 255.0f + dither));
       };
+      if (a >= 1) {
+        o[0] = q(p[0]);
+        o[1] = q(p[1]);
+        o[2] = q(p[2]);
+        o[3] = 255;
+        continue;
+      }
       float inv = 1.0f / a;
       o[0] = q(p[0] * inv);
       o[1] = q(p[1] * inv);

@@ -64,7 +64,7 @@ class Path {
   const std::vector<Cmd>& Commands() const { return cmds_; }
 
   // Polylines after transform, curves flattened to within `tolerance` pixels.
-  std::vector<std::vector<Vec2>> Flatten(const Affine& t, float tolerance = 0.15f) const;
+  std::vector<std::vector<Vec2>> Flatten(const Affine& t, float tolerance = 0.03f) const;
 
  private:
   std::vector<Cmd> cmds_;
@@ -153,6 +153,8 @@ class Raster {
                  int dy = 0);
   // Draws an image scaled by `scale` with its top-left at `pos` (bilinear).
   void DrawImage(const Image& image, Vec2 pos, float scale = 1, float opacity = 1);
+  void DrawScaled(const Raster& layer, Vec2 pos, float scale = 1, float opacity = 1,
+                  Blend blend = Blend::Over);
 
   // Gaussian-like blur of the whole canvas (three box passes); radius about two sigma.
   void Blur(float radius);
@@ -161,6 +163,10 @@ class Raster {
   // Straight-alpha colour of a pixel.
   Color Pixel(int x, int y) const;
   float Alpha(int x, int y) const { return px_[(static_cast<size_t>(y) * w_ + x) * 4 + 3]; }
+  // Direct access to a row of premultiplied RGBA floats, for full-screen shading passes where a
+  // call per pixel would cost more than the work itself.
+  float* Row(int y) { return &px_[static_cast<size_t>(y) * w_ * 4]; }
+  const float* Row(int y) const { return &px_[static_cast<size_t>(y) * w_ * 4]; }
   Image ToImage() const;
 
  private:
