@@ -43,6 +43,7 @@ int RunWindowLoop(std::unique_ptr<WindowApp> app, std::shared_ptr<Engine> engine
   int rc = app->exitCode();
   app.reset();
   engine.reset();
+  SDL_Quit();  // the window side started SDL; the rest (audio) is done with by now
   return rc;
 }
 

@@ -54,7 +54,8 @@ Image BleedEdges(const Image& src) {
 SDL_Texture* MakeTexture(SDL_Renderer* sdl, int w, int h) {
   SDL_Texture* t = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
   if (!t) {
-    Log::Error(std::string("texture creation failed: ") + SDL_GetError());
+    Log::Error("a " + std::to_string(w) + "x" + std::to_string(h) +
+               " texture could not be made: " + SDL_GetError());
     return nullptr;
   }
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -176,13 +177,18 @@ Renderer::Tex* Renderer::TextureFor(TextureId id) {
   if (!image || image->Empty()) return nullptr;
   uint32_t version = Textures::Version(id);
   Tex& t = textures_[id];
-  if (t.texture && t.image == image && t.version == version) return &t;
+  if (t.image == image && t.version == version) return t.texture ? &t : nullptr;
   if (t.texture && (t.w != image->width || t.h != image->height)) {
     SDL_DestroyTexture(t.texture);
     t.texture = nullptr;
   }
   if (!t.texture) t.texture = MakeTexture(sdl_, image->width, image->height);
-  if (!t.texture) return nullptr;
+  if (!t.texture) {
+    // Too big for this renderer, say: not tried again until the picture changes.
+    t.image = std::move(image);
+    t.version = version;
+    return nullptr;
+  }
   Image upload = BleedEdges(*image);
   SDL_UpdateTexture(t.texture, nullptr, upload.rgba.data(), upload.width * 4);
   t.w = image->width;
@@ -238,7 +244,8 @@ void Renderer::Draw(const DrawList& list, const Camera* camera, Vec2 screen) {
   SDL_RenderFillRectF(sdl_, &area);
   if (m.vp.w <= 0 || m.vp.h <= 0) return;
 
-  // Items as (is text, index); world ones by order then submission, screen ones as submitted.
+  // Items as (is text, index); world ones by order then submission, screen ones by order (the
+  // UI canvas's) then submission.
   struct Item {
     bool text;
     uint32_t index;
@@ -259,8 +266,9 @@ void Renderer::Draw(const DrawList& list, const Camera* camera, Vec2 screen) {
   std::sort(world.begin(), world.end(), [](const Item& a, const Item& b) {
     return a.order != b.order ? a.order < b.order : a.seq < b.seq;
   });
-  std::sort(overlay.begin(), overlay.end(),
-            [](const Item& a, const Item& b) { return a.seq < b.seq; });
+  std::sort(overlay.begin(), overlay.end(), [](const Item& a, const Item& b) {
+    return a.order != b.order ? a.order < b.order : a.seq < b.seq;
+  });
 
   if (camera)
     for (const Item& it : world) {
