@@ -7,6 +7,12 @@
 
 eng::Ref<ScreenFader> ScreenFader::instance;
 
+void ScreenFader::OnCreate() {
+  instance = this;
+  // The full-screen image is the fader's own child; look it up in this copy.
+  if (!image || image->isTemplate()) image = node()->FindChild("Image");
+}
+
 void ScreenFader::OnEnable() {
   eng::Ref<ScreenFader> self(this);
   listener_ = engine().AddSceneLoadedListener([self](int, const std::string&) {

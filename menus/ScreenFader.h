@@ -10,7 +10,7 @@ class ScreenFader : public eng::Cloneable<ScreenFader, eng::Behaviour> {
   static constexpr float DURATION = 0.37f;
   eng::Node* image = nullptr;  // the full-screen image, enabled while fading or dark
 
-  void OnCreate() override { instance = this; }
+  void OnCreate() override;
   void OnEnable() override;
   void OnDisable() override;
 

@@ -358,7 +358,7 @@ void BuildTemplates(eng::Engine& e, const Media& m, GameAssets& assets, float q)
     auto* img = image->Add<eng::UiImage>();
     img->color = {0.02f, 0.01f, 0.04f, 1};
     image->SetActive(false);
-    sf->image = image;
+    (void)sf;  // finds its "Image" child when created
     auto* anim = fader->Add<eng::Animator>();
     const float d = ScreenFader::DURATION;
     anim->states = {
