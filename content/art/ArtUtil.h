@@ -56,7 +56,7 @@ uint32_t Hash(uint32_t x);
 class Field {
  public:
   template <class F>
-  Field(int w, int h, float cell, F&& fn) : cell_(cell), inv_(1.0f / cell) {
+  Field(int w, int h, float cell, F&& fn) : inv_(1.0f / cell) {
     nx_ = static_cast<int>(w * inv_) + 2;
     ny_ = static_cast<int>(h * inv_) + 2;
     v_.resize(static_cast<size_t>(nx_) * ny_);
@@ -78,7 +78,7 @@ class Field {
   void SampleRow(int y, int width, float* out) const;
 
  private:
-  float cell_, inv_;
+  float inv_;
   int nx_ = 0, ny_ = 0;
   std::vector<float> v_;
 };

@@ -338,9 +338,11 @@ void Arena(Raster& r, uint32_t seed) {
                            bottom + Vec2{spread, 0}, bottom - Vec2{spread, 0}}),
            Paint::Linear(top, bottom, Alpha(Hex(0xffd6a8), 0.14f), Alpha(Hex(0xffd6a8), 0.02f)),
            eng::FillRule::NonZero, Blend::Add);
+    // The pool of light where the beam meets the floor.
     r.FillEllipse(
-        bottom, spread * 1.1f, H * 0.02f,
-        Paint::Radial(bottom, spread * 1.1f, Alpha(Hex(0xffd6a8), 0.18f), Alpha(Hex(0xffd6a8), 0)),
+        bottom, spread * 1.3f, H * 0.03f,
+        Paint::RadialEllipse(bottom, spread * 1.3f, H * 0.03f,
+                             {{0, Alpha(Hex(0xffd6a8), 0.2f)}, {1, Alpha(Hex(0xffd6a8), 0)}}),
         Blend::Add);
   }
   // Crowd silhouettes along the back wall.

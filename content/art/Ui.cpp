@@ -126,7 +126,7 @@ eng::Image Glow(int size) {
   std::vector<eng::GradientStop> stops;
   for (int i = 0; i <= 8; ++i) {
     float t = i / 8.0f;
-    stops.push_back({t, Alpha(kWhite, std::exp(-t * t * 4.5f) * (1 - t * t))});
+    stops.push_back({t, Alpha(kWhite, std::exp(-t * t * 3.0f) * (1 - t * t))});
   }
   r.FillCircle({R, R}, R, Paint::Radial({R, R}, R, stops));
   return r.ToImage();
@@ -137,21 +137,29 @@ eng::Image WoodChip(Color wood, int size) {
   Raster r(size, size);
   float S = static_cast<float>(size);
   r.SetTransform(Affine::Scale(S, S));
-  // A splinter: long and thin, torn at one end.
-  Path chip = Path().Polygon({{0.12f, 0.62f},
-                              {0.3f, 0.38f},
-                              {0.62f, 0.2f},
-                              {0.9f, 0.16f},
-                              {0.78f, 0.3f},
-                              {0.84f, 0.36f},
-                              {0.58f, 0.56f},
-                              {0.28f, 0.74f}});
+  // A torn chip of wood: an irregular shard with its split face lit and grain along it.
+  Path chip = Path().Polygon({{0.08f, 0.6f},
+                              {0.3f, 0.3f},
+                              {0.5f, 0.34f},
+                              {0.64f, 0.16f},
+                              {0.94f, 0.22f},
+                              {0.8f, 0.42f},
+                              {0.86f, 0.5f},
+                              {0.5f, 0.72f},
+                              {0.3f, 0.86f}});
   r.Stroke(chip, 0.07f, Paint::Solid(Alpha(Shade(wood, 0.35f), 0.9f)));
-  r.Fill(chip, Paint::Solid(Shade(wood, 0.72f)));
-  Path top = Path().Polygon(
-      {{0.12f, 0.62f}, {0.3f, 0.38f}, {0.62f, 0.2f}, {0.9f, 0.16f}, {0.6f, 0.36f}, {0.32f, 0.54f}});
-  r.Fill(top, Paint::Linear({0.2f, 0.3f}, {0.6f, 0.6f}, Shade(wood, 1.18f), wood));
-  r.Line({0.3f, 0.5f}, {0.7f, 0.25f}, 0.03f, Paint::Solid(Alpha(Shade(wood, 0.6f), 0.6f)));
+  r.Fill(chip, Paint::Solid(Shade(wood, 0.7f)));
+  Path face = Path().Polygon({{0.08f, 0.6f},
+                              {0.3f, 0.3f},
+                              {0.5f, 0.34f},
+                              {0.64f, 0.16f},
+                              {0.94f, 0.22f},
+                              {0.8f, 0.42f},
+                              {0.48f, 0.58f},
+                              {0.26f, 0.7f}});
+  r.Fill(face, Paint::Linear({0.3f, 0.25f}, {0.6f, 0.65f}, Shade(wood, 1.2f), wood));
+  r.Line({0.2f, 0.6f}, {0.78f, 0.3f}, 0.025f, Paint::Solid(Alpha(Shade(wood, 0.6f), 0.55f)));
+  r.Line({0.34f, 0.56f}, {0.6f, 0.42f}, 0.02f, Paint::Solid(Alpha(Shade(wood, 0.6f), 0.45f)));
   return r.ToImage();
 }
 
@@ -197,8 +205,8 @@ eng::Image Splat(Color color, int size) {
   struct Drop {
     float a, d, rad;
   };
-  for (Drop dr : {Drop{0.3f, 0.42f, 0.05f}, Drop{1.9f, 0.44f, 0.04f}, Drop{3.4f, 0.41f, 0.055f},
-                  Drop{4.6f, 0.45f, 0.03f}, Drop{5.5f, 0.4f, 0.035f}}) {
+  for (Drop dr : {Drop{0.3f, 0.38f, 0.06f}, Drop{1.9f, 0.4f, 0.045f}, Drop{3.4f, 0.37f, 0.065f},
+                  Drop{4.6f, 0.41f, 0.035f}, Drop{5.5f, 0.37f, 0.045f}}) {
     Vec2 p = Polar(c, dr.d, dr.a);
     r.FillCircle(p, dr.rad, Paint::Solid(Shade(color, 0.85f)));
   }

@@ -28,12 +28,6 @@ const WoodPalette kHoney{Hex(0xffd98f), Hex(0xf2ad57), Hex(0xc97b34), Hex(0x8f4b
 const WoodPalette kBlue{Hex(0xa8c8e0), Hex(0x7499b8), Hex(0x4c7092), Hex(0x36506c), Hex(0x1e2f44),
                         Hex(0x8fb0c8), Hex(0x3c4a5e), Hex(0x19212e), Hex(0x6f8299)};
 
-// Angle in [0, 1) turning clockwise from +x.
-inline float Turn(Vec2 d) {
-  float a = std::atan2(d.y, d.x) / kTau;
-  return a < 0 ? a + 1 : a;
-}
-
 // Bark ring between radius `inner` and the edge: layered bark split into plates by V-shaped
 // fissures that open towards the outside, with a rounded, lit edge.
 void DrawBark(Raster& r, Vec2 c, float R, float inner, const WoodPalette& p, uint32_t seed) {
@@ -57,20 +51,20 @@ void DrawBark(Raster& r, Vec2 c, float R, float inner, const WoodPalette& p, uin
                // Rounded like a real log's edge: lit from the top left, dark underneath.
                float lit = -cs * 0.55f - sn * 0.83f;
                float bevel = a * (1 - a) * 4;
-               col = Shade(col, 1 + std::max(0.0f, lit) * bevel * 0.25f);
+               col = Mix(col, Shade(p.barkLight, 1.08f), std::max(0.0f, lit) * bevel * 0.45f);
                col = Shade(col, 1 - std::max(0.0f, -lit) * 0.3f * a - Smooth(0.8f, 1.0f, a) * 0.2f);
                return col;
              }));
   // Fissures open at the very edge; keep them inside the disc.
   r.ClipCircle(c, R);
   Rng rng(seed * 7 + 1);
-  int count = 22;
+  int count = 28;
   float w = R - inner;
   for (int i = 0; i < count; ++i) {
     float ang = (i + rng.Range(-0.35f, 0.35f)) * kTau / count;
-    float depth = rng.Range(0.45f, 0.9f);
+    float depth = rng.Range(0.35f, 0.95f);
     float r0 = R - w * depth;
-    float open = rng.Range(0.6f, 1.2f) * (w * 0.55f) / R;  // angular half-width at the edge
+    float open = rng.Range(0.3f, 0.85f) * (w * 0.5f) / R;  // angular half-width at the edge
     float bend = rng.Range(-0.4f, 0.4f) * open;
     Path f;
     f.MoveTo(Polar(c, r0, ang));
