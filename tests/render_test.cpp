@@ -240,6 +240,34 @@ TEST_F(RenderTest, WorldItemsDrawUnderScreenItemsWhateverTheirOrder) {
   EXPECT_TRUE(Near(PixelAt(Draw(list), 270, 480), {0, 255, 0}));
 }
 
+TEST_F(RenderTest, ScreenItemsLayerByCanvasOrderThenSubmission) {
+  // A text of a higher canvas submitted before a panel of a lower one still lands on top;
+  // within one order the later item covers the earlier.
+  DrawList list;
+  DrawText label;
+  label.text = "III";
+  label.boxMin = {170, 430};
+  label.boxSize = {200, 100};
+  label.pixelSize = 90;
+  label.color = {1, 0, 0, 1};
+  label.sortingOrder = 2;
+  list.Add(label);
+  DrawQuad panel = ScreenQuad({270, 480}, {300, 200}, {0, 0, 1, 1});
+  panel.sortingOrder = 1;
+  list.Add(panel);
+  DrawQuad later = ScreenQuad({270, 620}, {100, 100}, {0, 1, 0, 1});
+  later.sortingOrder = 1;
+  list.Add(later);
+  Image img = Draw(list);
+  int red = 0;
+  for (int y = 430; y < 530; ++y)
+    for (int x = 170; x < 370; ++x)
+      if (Near(PixelAt(img, x, y), {255, 0, 0}, 10)) ++red;
+  EXPECT_GT(red, 300);
+  EXPECT_TRUE(Near(PixelAt(img, 270, 575), {0, 255, 0}));  // over the panel's lower edge
+  EXPECT_TRUE(Near(PixelAt(img, 150, 400), {0, 0, 255}));
+}
+
 TEST_F(RenderTest, FillsRevealTheExpectedPart) {
   // A 400 px white square centred on the screen; sample points well inside each region.
   const Vec2 topRight{370, 380}, bottomRight{370, 580}, bottomLeft{170, 580}, topLeft{170, 380};

@@ -18,8 +18,9 @@ EM_JS(void, ww_vibrate, (int ms), {
 EM_JS(void, ww_open_url, (const char* url),
       { window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer'); });
 
+// EM_JS bodies are C++ tokens (and clang-format splits "===" apart): "==" only.
 EM_JS(void, ww_first_frame, (), {
-  if (typeof window.whirlwood_first_frame == = 'function') window.whirlwood_first_frame();
+  if (typeof window.whirlwood_first_frame == 'function') window.whirlwood_first_frame();
 });
 
 class WebServices : public eng::DeviceServices {

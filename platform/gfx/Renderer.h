@@ -5,7 +5,7 @@
 // The play area is a 9:16 rectangle centred in the output (bars on the other sides). The main
 // camera's visible area fills it; screen-space items use the engine's screen pixels, scaled
 // onto it. World quads draw first, sorted by (sortingOrder, submission); screen quads and texts
-// follow in submission order.
+// follow, sorted by (sortingOrder, submission) too: UI canvases draw in their sortOrder.
 #include <cstdint>
 #include <map>
 #include <memory>
