@@ -92,7 +92,7 @@ struct Media {
   kit::KitTextures kitTextures;
 };
 Media* g_media = nullptr;
-const eng::Engine* g_assetsEngine = nullptr;
+unsigned long long g_assetsEngine = 0;  // serial of the engine the templates belong to
 void BuildMedia(Media& m, const std::string& contentDir, float q);
 void BuildTemplates(eng::Engine& e, const Media& m, GameAssets& a, float q);
 }  // namespace
@@ -103,10 +103,10 @@ const GameAssets& BuildAssets(eng::Engine& e, const std::string& contentDir, flo
     g_media = new Media();
     BuildMedia(*g_media, contentDir, q);
   }
-  if (g_assets && g_assetsEngine == &e) return *g_assets;
+  if (g_assets && g_assetsEngine == e.serial()) return *g_assets;
   delete g_assets;
   g_assets = new GameAssets(g_media->base);
-  g_assetsEngine = &e;
+  g_assetsEngine = e.serial();
   kit::Tex() = g_media->kitTextures;
   BuildTemplates(e, *g_media, *g_assets, q);
   return *g_assets;

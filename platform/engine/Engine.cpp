@@ -57,6 +57,8 @@ Engine::Engine(EngineConfig config)
       services_(config.services ? config.services : std::make_shared<DeviceServices>()),
       tweens_(std::make_unique<TweenSystem>()),
       screenPixels_(config.screenPixels) {
+  static unsigned long long serials = 0;
+  serial_ = ++serials;
   MakeCurrent();
 }
 

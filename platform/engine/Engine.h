@@ -64,6 +64,8 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   static Engine& Current();
+  // Unique for every engine made in this process (addresses can be reused).
+  unsigned long long serial() const { return serial_; }
   static bool HasCurrent();
   void MakeCurrent();
 
@@ -255,6 +257,7 @@ class Engine {
   unsigned long long nextRoutineId_ = 1;
   Engine* previous_ = nullptr;
   std::vector<std::shared_ptr<void>> kept_;
+  unsigned long long serial_;
 };
 
 // Shorthands for game code.

@@ -1,5 +1,7 @@
 #include "platform/engine/Random.h"
 
+#include <algorithm>
+
 namespace eng {
 
 // PCG32: small, fast, and good enough statistically for gameplay.
@@ -37,7 +39,11 @@ float Random::Value() {
 }
 
 float Random::Range(float minInclusive, float maxInclusive) {
-  return minInclusive + (maxInclusive - minInclusive) * Value();
+  float v = Value();
+  // lo + (hi - lo) * v can round a step past hi, or short of it at the top draw.
+  if (v >= 1) return maxInclusive;
+  float r = minInclusive + (maxInclusive - minInclusive) * v;
+  return std::clamp(r, std::min(minInclusive, maxInclusive), std::max(minInclusive, maxInclusive));
 }
 
 }  // namespace eng
