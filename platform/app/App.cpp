@@ -223,6 +223,9 @@ void WindowApp::HandleEvent(const SDL_Event& e) {
     case SDL_APP_TERMINATING:
       Quit();
       break;
+    case SDL_RENDER_DEVICE_RESET:
+      renderer_->DropTextures();
+      break;
     case SDL_APP_WILLENTERBACKGROUND:
       SetBackground(true);
       break;

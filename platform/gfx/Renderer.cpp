@@ -115,12 +115,17 @@ struct Renderer::Mapping {
 
 Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {}
 
-Renderer::~Renderer() {
+Renderer::~Renderer() { DropTextures(); }
+
+void Renderer::DropTextures() {
   for (auto& [id, t] : textures_)
     if (t.texture) SDL_DestroyTexture(t.texture);
+  textures_.clear();
   for (auto& [key, a] : atlases_)
     if (a.texture) SDL_DestroyTexture(a.texture);
+  atlases_.clear();  // the glyph pages go too: a new atlas is a new, complete page
   if (white_) SDL_DestroyTexture(white_);
+  white_ = nullptr;
 }
 
 void Renderer::Collect(const Engine& engine, DrawList& out, const DrawContext& ctx) {

@@ -66,6 +66,9 @@ class Renderer {
   // over them. Clears the target first.
   void Draw(const DrawList& list, const Camera* camera, Vec2 screenPixels);
 
+  // Forgets every uploaded texture; they are made again on next use (after a device reset).
+  void DropTextures();
+
   Vec2 OutputSize() const;
   const Viewport& viewport() const { return viewport_; }  // of the last frame
   const RenderStats& stats() const { return stats_; }
