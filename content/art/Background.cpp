@@ -161,11 +161,15 @@ void Planet(Raster& r, Vec2 c, float rad, Color light, Color dark, bool ring, fl
     }
     r.ClearClip();
   }
-  // Night side.
-  r.FillCircle(c, rad,
-               Paint::Radial(c + Vec2{-rad * 0.5f, -rad * 0.5f}, rad * 2.0f,
-                             {{0.5f, Alpha(Hex(0x000000), 0)}, {1, Alpha(Hex(0x000000), 0.55f)}}),
-               Blend::Atop);
+  // Night side, and a thin rim of light on the day side.
+  r.FillCircle(
+      c, rad,
+      Paint::Radial(c + Vec2{-rad * 0.45f, -rad * 0.45f}, rad * 1.9f,
+                    {{0.4f, Alpha(Hex(0x000000), 0)}, {0.95f, Alpha(Hex(0x000000), 0.6f)}}),
+      Blend::Atop);
+  Path rim;
+  rim.Arc(c, rad * 0.97f, rad * 0.97f, eng::kPi * 0.85f, eng::kPi * 1.65f);
+  r.Stroke(rim, std::max(1.0f, rad * 0.04f), Paint::Solid(Alpha(Shade(light, 1.4f), 0.55f)));
   if (ring) {
     Path front;
     front.Arc(c, rad * 1.9f, rad * 0.45f, 0, eng::kPi);
@@ -537,7 +541,7 @@ void Sprinkles(Raster& r, uint32_t seed) {
   }
   icing.LineTo({-2, H * 0.06f});
   icing.Close();
-  r.Fill(icing, Paint::Linear({0, 0}, {0, H * 0.2f}, Hex(0xc77aa6), Hex(0xa9588a)));
+  r.Fill(icing, Paint::Linear({0, 0}, {0, H * 0.2f}, Hex(0xa95e8c), Hex(0x8c4474)));
   r.Stroke(icing, W * 0.006f, Paint::Solid(Alpha(Hex(0xffffff), 0.25f)));
   // Sprinkles.
   Color colors[] = {Hex(0xffe066), Hex(0x7ae0ff), Hex(0xffffff),
@@ -554,9 +558,9 @@ void Sprinkles(Raster& r, uint32_t seed) {
 void Honeycomb(Raster& r, uint32_t seed) {
   float W = static_cast<float>(r.Width());
   Base b;
-  b.sky = {{0, Hex(0x4a2404)}, {0.5f, Hex(0x5e3206)}, {1, Hex(0x301602)}};
-  b.glow = Hex(0xffc040);
-  b.glowAlpha = 0.22f;
+  b.sky = {{0, Hex(0x3e1e04)}, {0.5f, Hex(0x4e2a06)}, {1, Hex(0x2a1402)}};
+  b.glow = Hex(0xffb030);
+  b.glowAlpha = 0.15f;
   float size = W / 9;  // hexagon radius
   b.pattern = [=](Vec2 q, Color c) {
     // Pointy-topped hexagons. The containing cell is the nearest centre of the two rows around
@@ -581,7 +585,7 @@ void Honeycomb(Raster& r, uint32_t seed) {
     float fill = (Hash(static_cast<uint32_t>(cellId) + seed) >> 8) * (1.0f / 16777216.0f);
     float k = 0.9f + fill * 0.25f;
     Color cell{c.r * k, c.g * k, c.b * k, 1};
-    return Mix(cell, Shade(c, 1.22f), wall * 0.5f);
+    return Mix(cell, Shade(c, 1.18f), wall * 0.4f);
   };
   DrawBase(r, b);
   // A honey drip down from the top.
@@ -597,8 +601,8 @@ void Honeycomb(Raster& r, uint32_t seed) {
     d.CubicTo({x + w, len + w * 1.4f}, {x - w, len + w * 1.4f}, {x - w, len});
     d.CubicTo({x - w, len - w}, {x - w, 0}, {x - w * 2, -2});
     d.Close();
-    r.Fill(d, Paint::Linear({x - w, 0}, {x + w, 0}, Alpha(Hex(0xd89020), 0.8f),
-                            Alpha(Hex(0x9a5a08), 0.8f)));
+    r.Fill(d, Paint::Linear({x - w, 0}, {x + w, 0}, Alpha(Hex(0xc88018), 0.65f),
+                            Alpha(Hex(0x8a4a06), 0.65f)));
     r.Line({x - w * 0.4f, len * 0.2f}, {x - w * 0.4f, len * 0.9f}, w * 0.3f,
            Paint::Solid(Alpha(Hex(0xffe0a0), 0.35f)));
   }
