@@ -11,16 +11,22 @@ namespace eng {
 
 void Animator::OnCreate() {
   if (current_ < 0 && !states.empty()) Enter(0);
+  // Triggers and bools set before the object came alive take effect now.
+  OnFrameTransitions();
 }
 
 void Animator::Play(const std::string& state) {
   for (size_t i = 0; i < states.size(); ++i)
-    if (states[i].name == state) Enter(static_cast<int>(i));
+    if (states[i].name == state) {
+      Enter(static_cast<int>(i));
+      return;
+    }
 }
 
 void Animator::Enter(int state) {
   current_ = state;
   time_ = 0;
+  enteredFrame_ = node() ? engine().time().frameCount : 0;
   Apply();
 }
 
@@ -51,19 +57,20 @@ float Animator::ClipLength(const std::string& name) const {
   return 0;
 }
 
-// Transitions are taken as soon as their condition holds, so a trigger set this frame moves
-// the state this frame (a fade that starts now is dark exactly its length later).
 void Animator::OnFrameTransitions() {
-  if (current_ < 0) return;
+  if (current_ < 0 || current_ >= static_cast<int>(states.size())) return;
+  // Frame times are floats summed up: a clip whose length is a whole number of frames must end
+  // on that frame, not one later.
+  constexpr double kEndSlack = 1e-5;
   for (int guard = 0; guard < 8; ++guard) {
-    bool moved = false;
+    int next = -1;
     for (const AnimTransition& t : transitions) {
-      const std::string cur = CurrentStateName();
-      if (!t.from.empty() && t.from != cur) continue;
-      if (t.to == cur && t.from.empty()) {
-        // An any-state transition into the current state only fires again on a new trigger.
-        if (t.trigger.empty()) continue;
-      }
+      const AnimClip& cur = states[current_];
+      if (!t.from.empty() && t.from != cur.name) continue;
+      int to = -1;
+      for (size_t i = 0; i < states.size(); ++i)
+        if (states[i].name == t.to) to = static_cast<int>(i);
+      if (to < 0) continue;
       bool fire = false;
       if (!t.trigger.empty()) {
         auto it = triggers_.find(t.trigger);
@@ -71,26 +78,31 @@ void Animator::OnFrameTransitions() {
           triggers_.erase(it);
           fire = true;
         }
+      } else if (to == current_ && (t.from.empty() || !t.boolName.empty())) {
+        continue;  // a bool or clip end that still holds must not restart the state it led to
       } else if (!t.boolName.empty()) {
         fire = GetBool(t.boolName) == t.boolValue;
       } else if (t.onClipEnd) {
-        fire = time_ >= states[current_].length;
+        fire = time_ + kEndSlack >= cur.length;
       }
-      if (!fire) continue;
-      for (size_t i = 0; i < states.size(); ++i)
-        if (states[i].name == t.to) {
-          Enter(static_cast<int>(i));
-          moved = true;
-        }
-      if (moved) break;
+      if (fire) {
+        next = to;
+        break;
+      }
     }
-    if (!moved) break;
+    if (next < 0) break;
+    Enter(next);
   }
 }
 
 void Animator::OnFrame() {
-  if (current_ < 0) return;
-  time_ += engine().time().deltaTime;
+  if (current_ < 0) {
+    if (states.empty()) return;
+    Enter(0);
+  }
+  // Entered during this frame (a trigger from input or another behaviour): its time starts
+  // with the next frame, so it always equals the game time since the state began.
+  if (enteredFrame_ != engine().time().frameCount) time_ += engine().time().deltaTime;
   OnFrameTransitions();
   Apply();
 }
@@ -114,11 +126,11 @@ float Sample(const AnimTrack& track, float t) {
 void Animator::Apply() {
   if (current_ < 0) return;
   const AnimClip& clip = states[current_];
-  float t = time_;
+  float t = static_cast<float>(time_);
   if (clip.loop && clip.length > 0)
-    t = std::fmod(time_, clip.length);
+    t = std::fmod(t, clip.length);
   else
-    t = std::min(time_, clip.length);
+    t = std::min(t, clip.length);
   for (const AnimTrack& track : clip.tracks) {
     Node* target = track.target.empty() ? node() : node()->Find(track.target);
     if (!target) continue;
@@ -141,7 +153,9 @@ void Animator::Apply() {
         target->SetLocalScale({s.x, v, s.z});
         break;
       }
-      case AnimProperty::ScaleXY: target->SetLocalScale({v, v, 1}); break;
+      case AnimProperty::ScaleXY:
+        target->SetLocalScale({v, v, 1});
+        break;
       case AnimProperty::PositionX:
       case AnimProperty::PositionY:
         if (auto* r = target->Get<UiRect>()) {

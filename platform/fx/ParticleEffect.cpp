@@ -28,9 +28,8 @@ void ParticleEffect::Play() {
     p.size = rnd.Range(s.sizeMin, s.sizeMax);
     p.rot = rnd.Range(0.0f, 360.0f);
     p.spin = rnd.Range(s.spinMin, s.spinMax);
-    p.texture = s.textures.empty()
-                    ? 0
-                    : s.textures[rnd.Range(0, static_cast<int>(s.textures.size()))];
+    p.texture =
+        s.textures.empty() ? 0 : s.textures[rnd.Range(0, static_cast<int>(s.textures.size()))];
     particles_.push_back(p);
   }
 }

@@ -13,16 +13,16 @@ struct ParticleSettings {
   float lifetimeMin = 0.4f, lifetimeMax = 0.8f;  // seconds
   float speedMin = 2, speedMax = 5;              // world units / s
   float directionDeg = 90, spreadDeg = 180;      // cone around the direction
-  float gravity = -9.8f;                          // world units / s^2 (y)
-  float drag = 0.5f;                              // per second
-  float sizeMin = 0.1f, sizeMax = 0.2f;           // world units
-  float sizeEnd = 1.0f;                           // size multiplier at the end of life
-  float spinMin = -360, spinMax = 360;            // degrees / s
+  float gravity = -9.8f;                         // world units / s^2 (y)
+  float drag = 0.5f;                             // per second
+  float sizeMin = 0.1f, sizeMax = 0.2f;          // world units
+  float sizeEnd = 1.0f;                          // size multiplier at the end of life
+  float spinMin = -360, spinMax = 360;           // degrees / s
   Color colorStart{1, 1, 1, 1};
   Color colorEnd{1, 1, 1, 0};
-  std::vector<TextureId> textures;                // one drawn at random per particle
+  std::vector<TextureId> textures;  // one drawn at random per particle
   bool additive = false;
-  float spawnRadius = 0;                          // particles start within this radius
+  float spawnRadius = 0;  // particles start within this radius
   int sortingOrder = 10;
 };
 
