@@ -20,6 +20,14 @@ struct TweenData {
   bool killed = false;
 };
 
+namespace {
+// Exact at the end: from + (to - from) * 1 can miss `to` by a rounding step.
+float Mix(float from, float to, float p) { return p == 1 ? to : from + (to - from) * p; }
+Vec3 Mix(Vec3 from, Vec3 to, float p) {
+  return {Mix(from.x, to.x, p), Mix(from.y, to.y, p), Mix(from.z, to.z, p)};
+}
+}  // namespace
+
 float EaseValue(Ease ease, float t) {
   t = Clamp01(t);
   switch (ease) {
@@ -93,12 +101,15 @@ TweenHandle TweenSystem::Add(Node* node, float duration, std::function<void(floa
 }
 
 TweenHandle TweenSystem::RotateZ(Node* node, float targetDeg, float duration) {
-  float from = std::fmod(node->rotation(), 360.0f);
+  float world = node->rotation();
+  float from = std::fmod(world, 360.0f);
   if (from < 0) from += 360.0f;
-  float to = ShortWayTarget(from, targetDeg);
+  // Take the target from the same turn as the start: whole turns already on the node's angle
+  // are not something to turn through.
+  float to = ShortWayTarget(from, targetDeg - (world - from));
   Ref<Node> ref(node);
   return Add(node, duration, [ref, from, to](float p) {
-    if (Node* n = ref.get()) n->SetRotation(from + (to - from) * p);
+    if (Node* n = ref.get()) n->SetRotation(Mix(from, to, p));
   });
 }
 
@@ -106,7 +117,7 @@ TweenHandle TweenSystem::LocalScale(Node* node, Vec3 target, float duration) {
   Vec3 from = node->localScale();
   Ref<Node> ref(node);
   return Add(node, duration, [ref, from, target](float p) {
-    if (Node* n = ref.get()) n->SetLocalScale(from + (target - from) * p);
+    if (Node* n = ref.get()) n->SetLocalScale(Mix(from, target, p));
   });
 }
 
@@ -116,7 +127,7 @@ TweenHandle TweenSystem::LocalMoveY(Node* node, float targetY, float duration) {
   return Add(node, duration, [ref, from, targetY](float p) {
     if (Node* n = ref.get()) {
       Vec3 pos = n->localPosition();
-      pos.y = from + (targetY - from) * p;
+      pos.y = Mix(from, targetY, p);
       n->SetLocalPosition(pos);
     }
   });
@@ -125,7 +136,7 @@ TweenHandle TweenSystem::LocalMoveY(Node* node, float targetY, float duration) {
 TweenHandle TweenSystem::Float(Node* owner, float from, float to, float duration,
                                std::function<void(float)> apply) {
   return Add(owner, duration,
-             [from, to, apply = std::move(apply)](float p) { apply(from + (to - from) * p); });
+             [from, to, apply = std::move(apply)](float p) { apply(Mix(from, to, p)); });
 }
 
 int TweenSystem::Cancel(const Node* node) {
