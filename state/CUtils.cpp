@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "menus/ScreenFader.h"
 #include "platform/engine/Engine.h"
@@ -27,6 +28,14 @@ std::string CUtils::DoubleToString(double target) {
   for (int precision = 1; precision <= 17; ++precision) {
     std::snprintf(buf, sizeof buf, "%.*g", precision, target);
     if (std::strtod(buf, nullptr) == target) break;
+  }
+  // %g puts whole numbers past its precision in exponent form ("1e+02" for 100); the plain
+  // digits are shorter then.
+  if (std::strchr(buf, 'e') && std::fabs(target) < 1e17) {
+    char whole[40];
+    std::snprintf(whole, sizeof whole, "%.0f", target);
+    if (std::strlen(whole) <= std::strlen(buf) && std::strtod(whole, nullptr) == target)
+      return whole;
   }
   return buf;
 }
