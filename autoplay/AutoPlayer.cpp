@@ -1,5 +1,6 @@
 #include "autoplay/AutoPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "gameplay/Circle.h"
@@ -94,13 +95,20 @@ bool AutoPlayer::ShouldThrow() {
   if (haveLast_ && lastWheel_ == w->id()) {
     float dt = engine_.time().deltaTime > 0 ? engine_.time().deltaTime : 1.0f / 60.0f;
     float measured = Wrap180(angle - lastAngle_) / dt;
+    alpha_ = (measured - omega_) / dt;
     omega_ = measured;
   } else {
     omega_ = 0;
+    alpha_ = 0;
   }
   haveLast_ = true;
   lastAngle_ = angle;
   lastWheel_ = w->id();
+  // A wheel still bouncing into place changes size under the knife: wait for it to settle.
+  float scale = w->localScale().x;
+  bool settling = std::fabs(scale - lastScale_) > 1e-4f;
+  lastScale_ = scale;
+  if (settling) return false;
 
   auto* sprite = w->Get<eng::Sprite>();
   auto* rim = w->Get<eng::CircleShape>();
@@ -123,9 +131,14 @@ bool AutoPlayer::ShouldThrow() {
   // The press is seen in the next frame and the knife starts moving with the physics step of
   // the frame after it.
   float flight = distance / speed + (settings_.reactionFrames - 0.5f) / 60.0f;
-  float predicted = angle + omega_ * flight;
+  // Turns are eased: allow for the speed changing over the flight, but do not trust a
+  // one-frame jump (a new turn starting) too far.
+  float accel = std::clamp(alpha_, -3000.0f, 3000.0f);
+  float predicted = angle + omega_ * flight + 0.5f * accel * flight * flight;
+  float steady = angle + omega_ * flight;
 
   // How far from the impact point (6 o'clock) the nearest object with the tag will be.
+  // Both guesses (the speed held, or changing as it just did) must find free wood.
   auto nearestOf = [&](const char* tag) {
     float nearest = 180;
     for (eng::Node* c : w->children()) {
@@ -133,6 +146,7 @@ bool AutoPlayer::ShouldThrow() {
       eng::Vec3 p = c->localPosition();
       float local = std::atan2(p.y, p.x) * eng::kRadToDeg;
       nearest = std::min(nearest, std::fabs(Wrap180(local + predicted + 90.0f)));
+      nearest = std::min(nearest, std::fabs(Wrap180(local + steady + 90.0f)));
     }
     return nearest;
   };

@@ -9,7 +9,7 @@
 class AutoPlayer {
  public:
   struct Settings {
-    float marginDeg = 13;       // free wood needed on each side of the impact point
+    float marginDeg = 11;        // free wood needed on each side of the impact point
     float reactionFrames = 1;   // the tap lands this many frames after the decision
     bool pressContinue = true;  // watch the video on the continue offer
   };
@@ -51,6 +51,8 @@ class AutoPlayer {
   int taps_ = 0;
   bool haveLast_ = false;
   float lastAngle_ = 0;
-  float omega_ = 0;  // degrees per second, smoothed
+  float lastScale_ = 0;
+  float omega_ = 0;  // degrees per second
+  float alpha_ = 0;  // degrees per second squared
   unsigned long long lastWheel_ = 0;
 };

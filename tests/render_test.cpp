@@ -1,5 +1,6 @@
 // Sprites, the renderer (read back from the software renderer), the headless runner and the
 // command line.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -621,6 +622,70 @@ TEST(InputFeed, GivesEachPressAndReleaseItsOwnFrame) {
   EXPECT_EQ(frames, (std::vector<std::string>{"down back 10", "up backup 10", "down 35", "35"}));
   EXPECT_TRUE(in.pointerHeld);
   EXPECT_TRUE(feed.Empty());
+}
+
+TEST(WindowApp, TurnsWindowEventsIntoInputPausesAndQuit) {
+  // SDL's offscreen video driver: a real window runner with no display.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  Log::SetEcho(false);
+  Engine engine;
+  std::vector<InputLog::Seen> seen;
+  engine.CreateNode("Log")->Add<InputLog>()->out = &seen;
+  AppOptions options = ParseAppOptions({"--size", "900x800"}).options;
+  WindowApp app(engine, options);
+  if (!app.Open()) GTEST_SKIP() << "no offscreen video driver here";
+  // A wide window: the play area is 450 x 800 from x = 225.
+  EXPECT_EQ(engine.screenPixels(), (Vec2{450, 800}));
+  ASSERT_TRUE(app.RunFrame());
+  const auto start = engine.time().frameCount;
+
+  auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); };
+  SDL_Event button{};
+  button.type = SDL_MOUSEBUTTONDOWN;
+  button.button.button = SDL_BUTTON_LEFT;
+  button.button.x = 325;
+  button.button.y = 200;
+  push(button);
+  button.type = SDL_MOUSEBUTTONUP;
+  push(button);
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_ESCAPE;
+  push(key);
+  key.type = SDL_KEYUP;
+  push(key);
+  ASSERT_TRUE(app.RunFrame());
+  ASSERT_TRUE(app.RunFrame());
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].what, 'd');
+  EXPECT_EQ(seen[0].frame, start + 1);
+  EXPECT_EQ(seen[0].pos, (Vec2{100, 200}));  // window pixels to play-area pixels
+  EXPECT_EQ(seen[1].what, 'b');
+  EXPECT_EQ(seen[1].frame, start + 1);
+  EXPECT_EQ(seen[2].what, 'u');
+  EXPECT_EQ(seen[2].frame, start + 2);
+
+  SDL_Event win{};
+  win.type = SDL_WINDOWEVENT;
+  win.window.event = SDL_WINDOWEVENT_MINIMIZED;
+  push(win);
+  ASSERT_TRUE(app.RunFrame());
+  EXPECT_TRUE(engine.paused());
+  ASSERT_TRUE(app.RunFrame());
+  EXPECT_EQ(engine.time().frameCount, start + 2);  // no frames while away
+  win.window.event = SDL_WINDOWEVENT_RESTORED;
+  push(win);
+  ASSERT_TRUE(app.RunFrame());
+  EXPECT_FALSE(engine.paused());
+  EXPECT_EQ(engine.time().frameCount, start + 3);
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  push(quit);
+  EXPECT_FALSE(app.RunFrame());
+  EXPECT_TRUE(app.quitting());
+  Log::SetEcho(true);
 }
 
 // ---- command line ----

@@ -263,7 +263,10 @@ TEST_F(UiTest, PressedLookFollowsThePointer) {
   b->interactable = false;
   Press(Screen({540, 960}));
   EXPECT_FALSE(b->pressed);
-  EXPECT_LT(drawn().quads[0].color.a, 1.0f);
+  const DrawList disabled = drawn();
+  EXPECT_LT(disabled.quads[0].color.a, 1.0f);
+  EXPECT_LT(disabled.texts[0].color.r, 1.0f);  // its caption greys with it
+  EXPECT_LT(disabled.texts[0].color.a, 1.0f);
   Release(Screen({540, 960}));
   EXPECT_EQ(clicks, 1);
 }
@@ -658,6 +661,7 @@ TEST_F(UiTest, GridFillsRowsLeftToRight) {
 
 TEST_F(UiTest, TextSizesFollowTheCanvasAndWrapInItsRect) {
   Node* canvas = Canvas("Canvas", 0);
+  canvas->Add<UiGroup>()->alpha = 0.5f;
   Node* n = Box(canvas, "Label", {540, 960}, {300, 400});
   auto* label = n->Add<UiText>();
   label->text = "a few words that need more than one line";
@@ -679,6 +683,9 @@ TEST_F(UiTest, TextSizesFollowTheCanvasAndWrapInItsRect) {
   EXPECT_FLOAT_EQ(t.pixelSize, 20);  // half-size canvas
   EXPECT_FLOAT_EQ(t.outlinePx, 2);
   EXPECT_NEAR(t.boxSize.x, 150, 1e-3);
+  // Faded once: the renderer fades the outline by the text's alpha.
+  EXPECT_FLOAT_EQ(t.color.a, 0.5f);
+  EXPECT_FLOAT_EQ(t.outlineColor.a, label->outlineColor.a);
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ class GameFixture : public ::testing::Test {
   // Starts the game on `scene` (0 home, 1 game), optionally at a debug stage.
   void Start(int scene = 1, int debugStage = 0, uint64_t seed = 7) {
     GameManager::isGameOver = false;
+    GameManager::_score = 0;
+    GameManager::_stage = 0;
     GameManager::selectedKnifeTemplate.reset();
     GamePlayManager::lives = 5;
     Gamecountrewarded::Reset();
