@@ -205,15 +205,23 @@ bool UiButton::IsInteractable() const {
 
 // --- drawables ---
 
+// The nearest button at or above a drawable decides its look: one that cannot be pressed greys
+// everything on it (face, icon, caption); a pressed one darkens its own face.
+static Color LookTint(const Node* n, bool face) {
+  for (const Node* p = n; p; p = p->parent()) {
+    if (auto* b = p->Get<UiButton>(); b && b->enabled()) {
+      if (!b->IsInteractable()) return b->disabledTint;
+      if (face && p == n && b->pressed) return b->pressedTint;
+      break;
+    }
+    if (IsCanvasRoot(p)) break;
+  }
+  return {1, 1, 1, 1};
+}
+
 void UiImage::CollectDraw(DrawList& list, const DrawContext&) {
   if (!node()->Get<UiRect>()) return;
-  Color c = color;
-  if (auto* b = node()->Get<UiButton>()) {
-    if (!b->IsInteractable())
-      c = Tinted(c, b->disabledTint);
-    else if (b->pressed)
-      c = Tinted(c, b->pressedTint);
-  }
+  Color c = Tinted(color, LookTint(node(), true));
   float alpha = c.a * UiEffectiveAlpha(node());
   if (alpha <= 0.001f) return;
   Rect s = UiDrawRect(node());
@@ -246,8 +254,8 @@ float UiText::PreferredHeight() const {
 
 void UiText::CollectDraw(DrawList& list, const DrawContext&) {
   if (!node()->Get<UiRect>() || text.empty()) return;
-  float groupAlpha = UiEffectiveAlpha(node());
-  float alpha = color.a * groupAlpha;
+  Color c = Tinted(color, LookTint(node(), false));
+  float alpha = c.a * UiEffectiveAlpha(node());
   if (alpha <= 0.001f) return;
   Rect s = UiDrawRect(node());
   // Glyphs follow the canvas scale, scale animations of the label and its parents, and the
@@ -262,11 +270,11 @@ void UiText::CollectDraw(DrawList& list, const DrawContext&) {
   t.hAlign = hAlign;
   t.vAlign = vAlign;
   t.wrap = wrap;
-  t.color = color;
+  t.color = c;
   t.color.a = alpha;
   t.outlinePx = outline * k;
+  // The renderer fades the outline with the text's alpha, the group's included.
   t.outlineColor = outlineColor;
-  t.outlineColor.a *= groupAlpha;
   t.clip = UiEffectiveClip(node());
   t.sortingOrder = CanvasOrder(node());
   list.Add(t);
