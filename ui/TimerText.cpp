@@ -31,6 +31,13 @@ void TimerText::Run() {
   }
 }
 
+void TimerText::Stop() {
+  isRunning = false;
+  // End the waiting count as well: a Run within the same second would otherwise leave two
+  // counts ticking.
+  if (node()) StopAllRoutines();
+}
+
 eng::Routine TimerText::CountRoutine() {
   while (isRunning) {
     UpdateText();

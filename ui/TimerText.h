@@ -26,7 +26,7 @@ class TimerText : public eng::Cloneable<TimerText, eng::Behaviour> {
   void SetTime(int value);
   void AddTime(int value);
   void Run();
-  void Stop() { isRunning = false; }
+  void Stop();
   void UpdateText();
   static std::string Format(int seconds, bool showHour, bool showMinute, bool showSecond);
 

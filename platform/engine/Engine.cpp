@@ -516,6 +516,7 @@ RoutineHandle Engine::StartRoutine(Behaviour* owner, Routine routine) {
   }
   unsigned long long id = nextRoutineId_++;
   routines_.push_back({h, owner, owner->lifeToken(), id});
+  routines_.back().startFrame = time_.frameCount;
   // Run to the first wait now; the slot may move while it runs, so find it again by id.
   RoutineSlot& slot = routines_.back();
   slot.running = true;
@@ -567,6 +568,8 @@ void Engine::RunRoutines() {
   size_t count = routines_.size();
   for (size_t i = 0; i < count; ++i) {
     if (!routines_[i].handle || routines_[i].stopped) continue;
+    // One step per frame: a routine started earlier in this frame already had its step.
+    if (routines_[i].startFrame == time_.frameCount) continue;
     Routine::Handle h = routines_[i].handle;
     unsigned long long id = routines_[i].id;
     Behaviour* owner = routines_[i].owner;

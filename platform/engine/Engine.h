@@ -202,6 +202,7 @@ class Engine {
     unsigned long long id;
     bool stopped = false;
     bool running = false;
+    unsigned long long startFrame = 0;  // frame it ran up to its first wait in
   };
   bool Resume(RoutineSlot& slot);
 
