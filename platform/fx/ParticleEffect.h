@@ -1,6 +1,11 @@
 #pragma once
 // One-shot particle bursts drawn in world space. An effect removes its own object once every
 // particle has died when destroyWhenDone is set (the game never removes effects itself).
+//
+// Play() adds a burst at the object's world position at that moment; the particles then fly on
+// their own. Playing again while a burst is alive adds another, and the object stays until the
+// last particle of all of them dies. Every random draw comes from engine().random(), so a run
+// with the same seed repeats its bursts exactly.
 #include <vector>
 
 #include "platform/engine/Component.h"
