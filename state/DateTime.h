@@ -1,5 +1,6 @@
 #pragma once
 // Local wall-clock instants and spans, as the game's gift clock and cool-downs count them.
+#include <compare>
 #include <cstdint>
 
 
