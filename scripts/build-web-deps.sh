@@ -35,8 +35,9 @@ as_root() {
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
 missing=()
-# The header-only libraries and the font are used by the browser build as well.
-for p in emscripten dpkg-dev chromium libstb-dev nlohmann-json3-dev fonts-dejavu-core; do
+# The header-only libraries, the font and fontTools (to cut the font down) are used by
+# the browser build as well.
+for p in emscripten dpkg-dev chromium libstb-dev nlohmann-json3-dev fonts-dejavu-core python3-fonttools; do
   installed "$p" || missing+=("$p")
 done
 # A Node.js from another vendor ships its own npm and conflicts with Debian's npm

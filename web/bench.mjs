@@ -44,7 +44,8 @@ async function measure(withBodies) {
     page.on('response', (response) => {
       if (response.status() !== 200 || loaded.has(response.url())) return;
       loaded.set(response.url(), null);
-      pending.push(response.body().then((body) => loaded.set(response.url(), body), () => loaded.delete(response.url())));
+      const url = response.url();
+      pending.push(response.body().then((body) => loaded.set(url, body), () => loaded.delete(url)));
     });
   }
   await page.goto(server.url);
@@ -89,7 +90,8 @@ try {
   for (let i = 1; i < runs; i++) frames.push((await measure(false)).frame);
   const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
   const times = frames.map((f) => f.ms);
-  console.error(`bench: first frame from ${first.frame.source}; runs (ms): ${times.map((t) => t.toFixed(0)).join(' ')}`);
+  const runList = times.map((t) => t.toFixed(0)).join(' ');
+  console.error(`bench: first frame from ${first.frame.source}; runs (ms): ${runList}`);
   console.log(`web_transfer_gzip ${gzip} bytes`);
   console.log(`web_transfer_raw ${raw} bytes`);
   console.log(`web_first_frame ${median(times).toFixed(1)} ms`);

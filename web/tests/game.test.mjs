@@ -3,8 +3,8 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import {
-  gameEvents, gameState, inkStats, launchBrowser, openPhone, requireDist, screenshot, startServer, tapCanvas, tapEveryFrame,
-  waitForGameHooks, waitForRuntime, waitForState,
+  gameEvents, gameState, inkStats, launchBrowser, openPhone, requireDist, screenshot, startServer, tapCanvas,
+  tapEveryFrame, throwAtStuckKnife, waitForGameHooks, waitForRuntime, waitForState,
 } from './helpers.mjs';
 
 const NO_GAME = 'window.whirlwood is not published by this build (the game has not landed yet)';
@@ -20,7 +20,10 @@ before(async () => {
   const session = await openPhone(browser);
   await session.page.goto(server.url);
   await waitForRuntime(session.page);
-  hasGame = await waitForGameHooks(session.page, 5000);
+  // The game sets itself up (art, sounds) before its first frame; its hooks are there by then.
+  await session.page.waitForFunction(() => window.whirlwoodShell.firstFrameMs !== undefined || window.whirlwood,
+    null, { timeout: 30000 }).catch(() => {});
+  hasGame = await waitForGameHooks(session.page, 2000);
   await session.context.close();
 });
 
@@ -31,6 +34,26 @@ after(async () => {
 
 const best = (s) => s.best ?? s.bestScore;
 
+// The app opens on its home scene; PLAY sits at three quarters of the way down. The scene
+// change takes a moment (a loading screen), so PLAY is pressed again only if nothing happened.
+async function enterGameScene(page, timeout = 30000) {
+  const deadline = Date.now() + timeout;
+  let pressed = 0;
+  let s = await gameState(page);
+  while (s.scene !== 'GameScene') {
+    if (Date.now() > deadline) throw new Error(`never reached the game scene; last state: ${JSON.stringify(s)}`);
+    if (s.scene === 'HomeScene' && Date.now() - pressed > 5000) {
+      await tapCanvas(page, 0.5, 0.75);
+      pressed = Date.now();
+    }
+    await page.waitForTimeout(100);
+    s = await gameState(page);
+  }
+  // Let the scene fade in and the first knife move into place.
+  await page.waitForTimeout(1000);
+  return gameState(page);
+}
+
 async function inGame(t) {
   if (!hasGame) {
     t.skip(NO_GAME);
@@ -39,8 +62,8 @@ async function inGame(t) {
   const session = await openPhone(browser);
   await session.page.goto(server.url);
   await waitForRuntime(session.page);
-  assert.equal(await waitForGameHooks(session.page, 10000), true, 'window.whirlwood went missing');
-  await waitForState(session.page, (s) => s.scene === 'GameScene', { timeout: 15000, what: 'the game scene' });
+  assert.equal(await waitForGameHooks(session.page, 20000), true, 'window.whirlwood went missing');
+  await enterGameScene(session.page);
   return session;
 }
 
@@ -56,10 +79,13 @@ async function throwOne(page) {
     { timeout: 5000, what: 'the knife to land' });
 }
 
-// Knives thrown at the same moment, frame after frame, land on top of each other, so the
-// run soon ends on a knife hitting a knife.
+// The run ends on a knife hitting a knife. With the wheel's angle in the state, each knife is
+// timed to arrive where the last one stuck; without it, knives go at every frame and land
+// close together.
 async function failRun(page) {
-  const s = await tapEveryFrame(page, { until: (state) => state.offerOpen, timeout: 30000 });
+  const s = typeof (await gameState(page)).wheelAngle === 'number'
+    ? await throwAtStuckKnife(page, { timeout: 30000 })
+    : await tapEveryFrame(page, { until: (state) => state.offerOpen, timeout: 30000 });
   assert.equal(s.offerOpen, true, `the run did not fail; last state: ${JSON.stringify(s)}`);
   return s;
 }
@@ -108,14 +134,18 @@ describe('game', () => {
     const { page } = session;
     await throwOne(page);
     const failed = await failRun(page);
-    assert.ok(best(failed) >= 1, `best score not recorded by the time the run failed: ${JSON.stringify(failed)}`);
+    assert.ok(failed.score >= 1, `the run scored nothing: ${JSON.stringify(failed)}`);
+    // Left alone, the offer runs out and the run is over, best score and all.
+    const ended = await waitForState(page, (s) => !s.offerOpen && s.isGameOver,
+      { timeout: 20000, what: 'the continue offer to run out' });
+    assert.ok(best(ended) >= failed.score, `best score not recorded: ${JSON.stringify(ended)}`);
     assert.ok(await page.evaluate(() => localStorage.length) > 0, 'nothing saved in localStorage');
     await page.reload();
     await waitForRuntime(page);
-    assert.equal(await waitForGameHooks(page, 10000), true);
-    const reloaded = await waitForState(page, (s) => s.scene === 'GameScene', { timeout: 15000, what: 'the game scene' });
-    assert.equal(reloaded.apples, failed.apples, 'apples changed across the reload');
-    assert.equal(best(reloaded), best(failed), 'best score changed across the reload');
+    assert.equal(await waitForGameHooks(page, 20000), true);
+    const reloaded = await enterGameScene(page);
+    assert.equal(reloaded.apples, ended.apples, 'apples changed across the reload');
+    assert.equal(best(reloaded), best(ended), 'best score changed across the reload');
     assertStayedLocal(session);
     await session.context.close();
   });

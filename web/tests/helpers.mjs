@@ -246,6 +246,92 @@ export async function tapEveryFrame(page, { until, timeout = 30000, perFrame = 2
   }, { untilSource: until.toString(), timeout, perFrame, fx, fy });
 }
 
+/**
+ * Throws knives so that each one arrives where an earlier knife is stuck, using the wheel's
+ * rotation from the game state (`wheelAngle`, degrees): the angle at which the last knife
+ * stuck is the angle at which a new knife meets it, so the next throw is timed for the wheel
+ * to be back there when it arrives (the flight time is measured on the first throw). Runs
+ * inside the page, frame by frame. Resolves to the last state once `offerOpen` holds or the
+ * time runs out.
+ */
+export async function throwAtStuckKnife(page, { timeout = 30000, fx = 0.5, fy = 0.75 } = {}) {
+  return page.evaluate(({ timeout, fx, fy }) => {
+    const canvas = document.getElementById('canvas');
+    const read = () => {
+      const s = window.whirlwood.state();
+      return typeof s === 'string' ? JSON.parse(s) : s;
+    };
+    let id = 5000;
+    const tap = () => {
+      const r = canvas.getBoundingClientRect();
+      const x = r.left + r.width * fx;
+      const y = r.top + r.height * fy;
+      const touch = new Touch({ identifier: id++, target: canvas, clientX: x, clientY: y, pageX: x, pageY: y });
+      const init = (touches) => ({
+        touches, targetTouches: touches, changedTouches: [touch], bubbles: true, cancelable: true,
+      });
+      canvas.dispatchEvent(new TouchEvent('touchstart', init([touch])));
+      canvas.dispatchEvent(new TouchEvent('touchend', init([])));
+    };
+    const wrap = (a) => ((((a + 180) % 360) + 360) % 360) - 180;
+    const deadline = performance.now() + timeout;
+    return new Promise((resolve) => {
+      let last = read();
+      let samples = []; // { t, angle } each time the game moved the wheel, the last 300 ms
+      let tapAt = null; // { t, score, stage } of the throw in flight
+      let flight = null; // ms from tap to stick, averaged over the throws so far
+      let target = null; // wheel angle at which the last knife stuck on this wheel
+      let before = null; // predicted miss angle at the previous frame
+      const frame = (now) => {
+        const s = read();
+        if (s.offerOpen || performance.now() > deadline) return resolve(s);
+        if (s.stage !== last.stage) {
+          // A new wheel: earlier knives are gone.
+          target = null;
+          tapAt = null;
+          samples = [];
+        }
+        // The game may draw fewer frames than the page gets; only real moves count.
+        if (!samples.length || samples[samples.length - 1].angle !== s.wheelAngle) {
+          samples.push({ t: now, angle: s.wheelAngle });
+          while (samples.length > 2 && now - samples[0].t > 300) samples.shift();
+        }
+        if (tapAt && s.score > tapAt.score && s.stage === tapAt.stage) {
+          const took = now - tapAt.t;
+          flight = flight === null ? took : flight * 0.7 + took * 0.3;
+          target = s.wheelAngle;
+          tapAt = null;
+          before = null;
+        } else if (tapAt && now - tapAt.t > 2000) {
+          tapAt = null; // the tap was not taken (no knife ready); try again
+        }
+        if (!tapAt) {
+          let fire = target === null || flight === null;
+          if (!fire && samples.length >= 2) {
+            // Where the wheel will be when a knife thrown now arrives, against where the
+            // last knife stuck; fire on the frame that crosses it.
+            const first = samples[0];
+            const newest = samples[samples.length - 1];
+            let turned = 0;
+            for (let i = 1; i < samples.length; i++) turned += wrap(samples[i].angle - samples[i - 1].angle);
+            const speed = newest.t > first.t ? turned / (newest.t - first.t) : 0;
+            const miss = wrap(newest.angle + speed * (now - newest.t + flight) - target);
+            fire = before !== null && Math.sign(miss) !== Math.sign(before) && Math.abs(miss - before) < 90;
+            before = miss;
+          }
+          if (fire) {
+            tap();
+            tapAt = { t: now, score: s.score, stage: s.stage };
+          }
+        }
+        last = s;
+        requestAnimationFrame(frame);
+      };
+      requestAnimationFrame(frame);
+    });
+  }, { timeout, fx, fy });
+}
+
 export async function screenshot(target, name) {
   mkdirSync(artifactsDir, { recursive: true });
   const path = join(artifactsDir, `${name}.png`);

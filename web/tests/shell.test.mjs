@@ -73,7 +73,9 @@ describe('page', () => {
     assert.ok(ink.inked > 0.005 && ink.colours >= 3, `canvas looks blank: ${JSON.stringify(ink)}`);
     assert.equal(await page.locator('#loading').isHidden(), true, 'loading text still shown');
     const loaded = session.responses.map((r) => new URL(r.url()).pathname);
-    for (const file of ['/', '/whirlwood.js', '/whirlwood.wasm']) assert.ok(loaded.includes(file), `${file} not loaded`);
+    for (const file of ['/', '/whirlwood.js', '/whirlwood.wasm']) {
+      assert.ok(loaded.includes(file), `${file} not loaded`);
+    }
     await screenshot(page, 'smoke-page');
     assertStayedLocal(session);
     await session.context.close();
