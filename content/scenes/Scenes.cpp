@@ -254,7 +254,7 @@ void BuildGameScene(eng::Engine& e, const SceneOptions& options) {
   for (int i = 0; i < 5; ++i) (*liveFields[i])->SetActive(i >= 5 - GamePlayManager::lives || GamePlayManager::lives <= 0 || GamePlayManager::lives > 5);
 
   // The knife counter: a column of icons at the bottom left.
-  eng::Node* counter = kit::Box(e, "KnifeCounter", hud, {0, 0}, {80, 520}, {80, 760});
+  eng::Node* counter = kit::Box(e, "KnifeCounter", hud, {0, 0}, {80, 580}, {80, 760});
   auto* layout = counter->Add<eng::UiLayout>();
   layout->direction = eng::UiLayout::Direction::Vertical;
   layout->reverse = true;
