@@ -2,6 +2,9 @@
 // command line.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <cmath>
 #include <cstdlib>
@@ -522,6 +525,12 @@ class InputLog : public Cloneable<InputLog, Behaviour> {
   }
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+struct NotLeakChecked : __lsan::ScopedDisabler {};
+#else
+struct NotLeakChecked {};
+#endif
+
 std::filesystem::path TempDir(const std::string& name) {
   auto dir = std::filesystem::temp_directory_path() / ("whirlwood-render-" + name);
   std::filesystem::remove_all(dir);
@@ -633,6 +642,9 @@ TEST(WindowApp, TurnsWindowEventsIntoInputPausesAndQuit) {
   std::vector<InputLog::Seen> seen;
   engine.CreateNode("Log")->Add<InputLog>()->out = &seen;
   AppOptions options = ParseAppOptions({"--size", "900x800"}).options;
+  // SDL's video side keeps allocations in system libraries it unloads at the end, which the
+  // leak checker would blame on this test.
+  NotLeakChecked quiet;
   WindowApp app(engine, options);
   if (!app.Open()) GTEST_SKIP() << "no offscreen video driver here";
   // A wide window: the play area is 450 x 800 from x = 225.

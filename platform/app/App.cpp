@@ -227,10 +227,10 @@ void WindowApp::HandleEvent(const SDL_Event& e) {
       renderer_->DropTextures();
       break;
     case SDL_APP_WILLENTERBACKGROUND:
-      SetBackground(true);
+      background_ = true;
       break;
     case SDL_APP_DIDENTERFOREGROUND:
-      SetBackground(false);
+      background_ = false;
       break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
@@ -255,7 +255,6 @@ void WindowApp::HandleEvent(const SDL_Event& e) {
         default:
           break;
       }
-      UpdatePause();
       break;
     case SDL_MOUSEBUTTONDOWN:
       // Touches also arrive as mouse events; the finger events handle those.
@@ -315,6 +314,8 @@ bool WindowApp::RunFrame() {
   if (quit_ || !renderer_) return false;
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(e);
+  // Once per batch: a window being mapped reports shown, hidden and shown again at once.
+  UpdatePause();
   if (!quit_ && engine_.services().quitRequested) Quit();
   if (quit_) return false;
 
