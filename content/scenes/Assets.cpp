@@ -176,6 +176,7 @@ void BuildMedia(Media& m, const std::string& contentDir, float q) {
   kt.banner = Register("banner", art::Banner(Px(600, q), Px(160, q), {0.85f, 0.15f, 0.18f, 1}));
   kt.glow = Register("glow", art::Glow(Px(128, q)));
   kt.toggleOn = Register("toggle_on", art::Button(Px(220, q), Px(110, q), kit::palette::kGreenTop, kit::palette::kGreenBottom));
+  kt.knob = Register("toggle_knob", art::Button(Px(92, q), Px(92, q), {1, 1, 1, 1}, {0.82f, 0.82f, 0.86f, 1}));
   kt.toggleOff = Register("toggle_off", art::Button(Px(220, q), Px(110, q), {0.55f, 0.52f, 0.58f, 1}, {0.35f, 0.33f, 0.38f, 1}));
 
   for (int t = 0; t < art::kBackgroundCount; ++t) {

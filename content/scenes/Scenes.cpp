@@ -97,10 +97,10 @@ SettingUI* SettingsPanel(eng::Engine& e, eng::Node* canvas) {
   eng::Node* root = kit::Modal(e, "SettingsPanel", holder, {820, 760}, &panel);
   kit::Label(e, "Title", panel, {0.5f, 1}, {0, -90}, {700, 100}, "SETTINGS", 80, kit::palette::kGold, 6);
   kit::Image(e, "SoundIcon", panel, {0, 0.5f}, {130, 80}, {110, 110}, a.iconSoundOn);
-  kit::Label(e, "SoundLabel", panel, {0, 0.5f}, {340, 80}, {300, 90}, "Sound", 58, kText, 4);
+  kit::Label(e, "SoundLabel", panel, {0, 0.5f}, {370, 80}, {300, 90}, "Sound", 58, kText, 4)->hAlign = eng::HAlign::Left;
   ui->soundToggle = kit::Switch(e, "SoundToggle", panel, {1, 0.5f}, {-170, 80});
   kit::Image(e, "VibrationIcon", panel, {0, 0.5f}, {130, -100}, {110, 110}, a.iconVibration);
-  kit::Label(e, "VibrationLabel", panel, {0, 0.5f}, {340, -100}, {300, 90}, "Vibration", 58, kText, 4);
+  kit::Label(e, "VibrationLabel", panel, {0, 0.5f}, {370, -100}, {300, 90}, "Vibration", 58, kText, 4)->hAlign = eng::HAlign::Left;
   ui->vibrationToggle = kit::Switch(e, "VibrationToggle", panel, {1, 0.5f}, {-170, -100});
   auto* close = kit::Button(e, "Close", panel, {0.5f, 0}, {0, 110}, {360, 120},
                             kit::Tex().buttonOrange, "CLOSE");

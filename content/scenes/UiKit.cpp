@@ -86,8 +86,11 @@ eng::UiToggle* Switch(eng::Engine& e, const std::string& name, eng::Node* parent
   auto* hit = n->Add<eng::UiImage>();
   hit->color = {1, 1, 1, 0};  // the switch's touch area
   auto* t = n->Add<eng::UiToggle>();
+  // A track with a round knob: right and green when on, left and grey when off.
   t->onGraphic = Image(e, "On", n, {0.5f, 0.5f}, {0, 0}, {220, 110}, Tex().toggleOn)->node();
+  Image(e, "Knob", t->onGraphic, {0.5f, 0.5f}, {55, 4}, {92, 92}, Tex().knob);
   t->offGraphic = Image(e, "Off", n, {0.5f, 0.5f}, {0, 0}, {220, 110}, Tex().toggleOff)->node();
+  Image(e, "Knob", t->offGraphic, {0.5f, 0.5f}, {-55, 4}, {92, 92}, Tex().knob);
   t->SetIsOnWithoutNotify(false);
   return t;
 }

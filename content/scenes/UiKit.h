@@ -27,7 +27,7 @@ constexpr eng::Color kRed{0.93f, 0.22f, 0.24f, 1};
 struct KitTextures {
   eng::TextureId panel = 0, buttonGreen = 0, buttonOrange = 0, buttonBlue = 0, round = 0;
   eng::TextureId ring = 0, banner = 0, glow = 0;
-  eng::TextureId toggleOn = 0, toggleOff = 0;
+  eng::TextureId toggleOn = 0, toggleOff = 0, knob = 0;
 };
 KitTextures& Tex();
 
