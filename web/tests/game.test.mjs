@@ -103,6 +103,9 @@ describe('game', () => {
     const ink = inkStats(png);
     assert.ok(ink.inked > 0.05 && ink.colours > 16, `game scene looks blank: ${JSON.stringify(ink)}`);
     assert.ok(Array.isArray(await gameEvents(session.page)), 'events() is not an array');
+    // The bench times the start-up to this call.
+    assert.equal(typeof await session.page.evaluate(() => window.whirlwoodShell.firstFrameMs), 'number',
+      'the game never called whirlwood_first_frame()');
     assertStayedLocal(session);
     await session.context.close();
   });

@@ -62,7 +62,9 @@ describe('page', () => {
   test('loads from its own origin, starts the module and draws on the canvas', { timeout: 60000 }, async () => {
     const session = await loadedPhone();
     const { page } = session;
-    // Let a few frames through before reading the pixels back.
+    // The game says when it has drawn; a build that does not is given a few frames.
+    await page.waitForFunction(() => window.whirlwoodShell.firstFrameMs !== undefined, null, { timeout: 30000 })
+      .catch(() => {});
     await page.evaluate(() => new Promise((done) => {
       let n = 0;
       const tick = () => (++n >= 10 ? done() : requestAnimationFrame(tick));
