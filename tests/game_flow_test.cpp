@@ -42,8 +42,9 @@ class GameFlow : public GameFixture {
     int before = GameManager::score();
     if (!wheel() || wheel()->node()->ChildCount() == 0 ||
         std::none_of(wheel()->node()->children().begin(), wheel()->node()->children().end(),
-                     [](eng::Node* c) { return c->CompareTag("Knife"); }))
+                     [](eng::Node* c) { return c->CompareTag("Knife"); })) {
       ASSERT_TRUE(bot.RunUntil([&] { return GameManager::score() > before; }, 10));
+    }
     bot.AimAtKnives(true);
     ASSERT_TRUE(bot.RunUntil([] { return GameManager::isGameOver; }, 20));
     bot.AimAtKnives(false);
@@ -195,7 +196,9 @@ TEST_P(ContinueByVideo, TheKnifeComesBackAndTheStageGoesOn) {
   bool deflectedThere = gm()->KnifeSpawnPoint->ChildCount() > 0;
   EXPECT_EQ(deflectedThere, c.fadeStillRunning);
   ASSERT_TRUE(bot.RunUntil([&] { return KnifeWaiting(); }, 3)) << "a knife is handed out";
-  if (c.fadeStillRunning) EXPECT_GE(now() - failedAt, 2.0 - kFrame) << "after the 2 s fade";
+  if (c.fadeStillRunning) {
+    EXPECT_GE(now() - failedAt, 2.0 - kFrame) << "after the 2 s fade";
+  }
   EXPECT_EQ(static_cast<int>(wheel()->hitedKnife.size()), stuck) << "same wheel, same knives";
   for (auto& e : EventsFrom(mark)) EXPECT_EQ(e.find(":Start"), std::string::npos) << e;
 }

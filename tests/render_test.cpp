@@ -644,7 +644,7 @@ TEST(WindowApp, TurnsWindowEventsIntoInputPausesAndQuit) {
   AppOptions options = ParseAppOptions({"--size", "900x800"}).options;
   // SDL's video side keeps allocations in system libraries it unloads at the end, which the
   // leak checker would blame on this test.
-  NotLeakChecked quiet;
+  [[maybe_unused]] NotLeakChecked quiet;
   WindowApp app(engine, options);
   if (!app.Open()) GTEST_SKIP() << "no offscreen video driver here";
   // A wide window: the play area is 450 x 800 from x = 225.

@@ -114,6 +114,30 @@ SettingUI* SettingsPanel(eng::Engine& e, eng::Node* canvas) {
   return ui;
 }
 
+// What every scene holds: the camera, its controller, the effect player, the apple counter and
+// the toast.
+template <class Controller>
+void SceneBasics(eng::Engine& e, const std::string& sceneName) {
+  MainCamera(e);
+  eng::Node* controller = e.CreateNode(sceneName == "HomeScene" ? "HomeController" : "GameController");
+  auto* c = controller->Add<Controller>();
+  c->gameMaster = Assets().masterTemplate;
+  c->sceneName = sceneName;
+  SoundPlayer(e);
+  AppleCounter(e);
+  ToastBanner(e);
+}
+
+// A full-screen backdrop behind everything.
+eng::Node* Backdrop(eng::Engine& e, const std::string& name, eng::TextureId texture) {
+  eng::Node* bg = e.CreateNode(name);
+  auto* s = bg->Add<eng::Sprite>();
+  s->texture = texture;
+  s->pixelsPerUnit = static_cast<float>(eng::Textures::Get(texture)->height) / 10.0f;
+  s->sortingOrder = -100;
+  return bg;
+}
+
 }  // namespace
 
 void RegisterGameScenes(eng::Engine& engine, SceneOptions options) {
@@ -123,20 +147,8 @@ void RegisterGameScenes(eng::Engine& engine, SceneOptions options) {
 
 void BuildHomeScene(eng::Engine& e) {
   const GameAssets& a = Assets();
-  MainCamera(e);
-  eng::Node* controller = e.CreateNode("HomeController");
-  auto* hc = controller->Add<HomeController>();
-  hc->gameMaster = a.masterTemplate;
-  hc->sceneName = "HomeScene";
-  SoundPlayer(e);
-  AppleCounter(e);
-  ToastBanner(e);
-
-  eng::Node* bg = e.CreateNode("Background");
-  auto* bgs = bg->Add<eng::Sprite>();
-  bgs->texture = a.backgrounds[0];
-  bgs->pixelsPerUnit = static_cast<float>(eng::Textures::Get(a.backgrounds[0])->height) / 10.0f;
-  bgs->sortingOrder = -100;
+  SceneBasics<HomeController>(e, "HomeScene");
+  Backdrop(e, "Background", a.backgrounds[0]);
 
   // A turning wheel with knives in it, as the title's picture.
   eng::Node* logo = e.CreateNode("LogoWheel");
@@ -187,23 +199,12 @@ void BuildHomeScene(eng::Engine& e) {
 
 void BuildGameScene(eng::Engine& e, const SceneOptions& options) {
   const GameAssets& a = Assets();
-  MainCamera(e);
-  eng::Node* controller = e.CreateNode("GameController");
-  auto* gc = controller->Add<GameController>();
-  gc->gameMaster = a.masterTemplate;
-  gc->sceneName = "GameScene";
-  SoundPlayer(e);
-  AppleCounter(e);
-  ToastBanner(e);
+  SceneBasics<GameController>(e, "GameScene");
 
   // Scenery: one backdrop per theme, switched by stage.
   std::vector<eng::Node*> scenery;
   for (size_t i = 0; i < a.backgrounds.size(); ++i) {
-    eng::Node* bg = e.CreateNode("Scenery" + std::to_string(i));
-    auto* s = bg->Add<eng::Sprite>();
-    s->texture = a.backgrounds[i];
-    s->pixelsPerUnit = static_cast<float>(eng::Textures::Get(a.backgrounds[i])->height) / 10.0f;
-    s->sortingOrder = -100;
+    eng::Node* bg = Backdrop(e, "Scenery" + std::to_string(i), a.backgrounds[i]);
     bg->SetActive(i == 0);
     scenery.push_back(bg);
   }

@@ -214,32 +214,28 @@ Node* Engine::CloneTree(const Node* src, std::vector<Node*>& created) {
 }
 
 Node* Engine::Instantiate(const Node* source, Node* parent) {
-  if (!source) {
-    Log::Error("Instantiate: no template given");
-    return nullptr;
-  }
-  bool wasLoading = loading_;
-  loading_ = true;
-  std::vector<Node*> created;
-  Node* copy = CloneTree(source, created);
-  if (parent) copy->SetParent(parent, false);
-  loading_ = wasLoading;
-  if (!loading_) RunCreates(created);
-  return copy;
+  return Copy(source, parent, nullptr, 0);
 }
 
 Node* Engine::Instantiate(const Node* source, Vec3 pos, float rot, Node* parent) {
+  return Copy(source, parent, &pos, rot);
+}
+
+Node* Engine::Copy(const Node* source, Node* parent, const Vec3* worldPos, float worldRot) {
   if (!source) {
     Log::Error("Instantiate: no template given");
     return nullptr;
   }
+  // The whole tree is copied before any of it is created, so creation steps see it complete.
   bool wasLoading = loading_;
   loading_ = true;
   std::vector<Node*> created;
   Node* copy = CloneTree(source, created);
   if (parent) copy->SetParent(parent, false);
-  copy->SetPosition(pos);
-  copy->SetRotation(rot);
+  if (worldPos) {
+    copy->SetPosition(*worldPos);
+    copy->SetRotation(worldRot);
+  }
   loading_ = wasLoading;
   if (!loading_) RunCreates(created);
   return copy;

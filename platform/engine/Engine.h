@@ -180,6 +180,7 @@ class Engine {
   void OnActivityChanged(Node* node, bool nowActive);
   void OnComponentEnabledChanged(Component* c);
   Node* CloneTree(const Node* source, std::vector<Node*>& created);
+  Node* Copy(const Node* source, Node* parent, const Vec3* worldPos, float worldRot);
   void RegisterComponent(Node* node, Component* c);
   void ActivateComponent(Node* node, Component* c);
   void SendCreate(Behaviour* b);
