@@ -89,6 +89,7 @@ struct Media {
   float scale = 0;
   eng::TextureId appleTex = 0, chipWood = 0, chipBlue = 0, spark = 0, juice = 0, confetti = 0;
   std::vector<eng::TextureId> woodWheels, blueWheels, bossWheels;
+  int wheelPx = 512;
   kit::KitTextures kitTextures;
 };
 Media* g_media = nullptr;
@@ -130,18 +131,22 @@ void BuildMedia(Media& m, const std::string& contentDir, float q) {
 
   // --- pictures ---
   const int wheelPx = Px(512, q);
+  m.wheelPx = wheelPx;
   auto& woodWheels = m.woodWheels;
   auto& blueWheels = m.blueWheels;
   auto& bossWheels = m.bossWheels;
   for (uint32_t seed = 0; seed < 3; ++seed) {
-    woodWheels.push_back(Register("wheel_wood_" + std::to_string(seed),
-                                  art::Wheel(art::WheelStyle::Wood(11 + seed * 7), wheelPx)));
-    blueWheels.push_back(Register("wheel_blue_" + std::to_string(seed),
-                                  art::Wheel(art::WheelStyle::BlueWood(5 + seed * 13), wheelPx)));
+    woodWheels.push_back(eng::Textures::AddLazy("wheel_wood_" + std::to_string(seed), [=] {
+      return art::Wheel(art::WheelStyle::Wood(11 + seed * 7), wheelPx);
+    }));
+    blueWheels.push_back(eng::Textures::AddLazy("wheel_blue_" + std::to_string(seed), [=] {
+      return art::Wheel(art::WheelStyle::BlueWood(5 + seed * 13), wheelPx);
+    }));
   }
   for (int b = 0; b < art::kBossWheelCount; ++b)
     bossWheels.push_back(
-        Register("wheel_boss_" + std::to_string(b), art::Wheel(art::WheelStyle::Boss(b), wheelPx)));
+        eng::Textures::AddLazy("wheel_boss_" + std::to_string(b),
+                               [=] { return art::Wheel(art::WheelStyle::Boss(b), wheelPx); }));
   a->logoWheel = woodWheels[0];
   a->knifeSprite = Register("knife_default", art::Knife(art::DefaultKnife(), Px(256, q)));
   m.appleTex = Register("apple", art::Apple(Px(128, q)));
@@ -181,8 +186,9 @@ void BuildMedia(Media& m, const std::string& contentDir, float q) {
 
   for (int t = 0; t < art::kBackgroundCount; ++t) {
     auto theme = static_cast<art::BackgroundTheme>(t);
-    a->backgrounds.push_back(Register(std::string("bg_") + art::BackgroundName(theme),
-                                      art::Background(Px(540, q), Px(960, q), theme)));
+    int w = Px(540, q), h = Px(960, q);
+    a->backgrounds.push_back(eng::Textures::AddLazy(std::string("bg_") + art::BackgroundName(theme),
+                                                    [=] { return art::Background(w, h, theme); }));
   }
 
   eng::Color woodColor = art::WheelChipColor(art::WheelStyle::Wood());
@@ -302,7 +308,8 @@ void BuildTemplates(eng::Engine& e, const Media& m, GameAssets& assets, float q)
     }
     sprite->pixelsPerUnit = ppuWheel;
     sprite->sortingOrder = 3;
-    n->Add<eng::CircleShape>(sprite->LocalSize().x * 0.5f);
+    // The rim is the picture's edge (known without drawing the picture).
+    n->Add<eng::CircleShape>(static_cast<float>(m.wheelPx) / ppuWheel * 0.5f);
     auto* c = n->Add<Circle>();
     c->totalKnife = def.totalKnife;
     c->RandomRotation = Turns(def.rotation);

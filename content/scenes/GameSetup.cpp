@@ -6,10 +6,28 @@
 #include "content/scenes/Assets.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/gfx/DrawList.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/services/LocalAds.h"
 #include "platform/services/LocalAnalytics.h"
 #include "platform/ui/Ui.h"
+
+namespace {
+// Pictures not needed by the first screen are drawn one per frame once the game is running,
+// so the first frame comes quickly and later scenes find them ready.
+class PictureWarmer : public eng::EngineSystem {
+ public:
+  explicit PictureWarmer(eng::Engine& e) : engine_(e) { engine_.AddSystem(this); }
+  ~PictureWarmer() override { engine_.RemoveSystem(this); }
+  void LateFrame() override {
+    if (!done_ && engine_.time().frameCount > 2) done_ = !eng::Textures::WarmNext();
+  }
+
+ private:
+  eng::Engine& engine_;
+  bool done_ = false;
+};
+}  // namespace
 
 GameRuntime::~GameRuntime() {
   if (audio) audio->Close();
@@ -48,5 +66,6 @@ GameRuntime& SetUpGame(eng::Engine& engine, const GameSetupOptions& options) {
   float q = std::clamp(playH / 960.0f, 1.0f, 2.0f);
   BuildAssets(engine, options.contentDir.empty() ? DefaultContentDir() : options.contentDir, q);
   RegisterGameScenes(engine, options.scenes);
+  engine.Keep(std::make_shared<PictureWarmer>(engine));
   return *rt;
 }

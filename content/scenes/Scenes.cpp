@@ -133,7 +133,7 @@ eng::Node* Backdrop(eng::Engine& e, const std::string& name, eng::TextureId text
   eng::Node* bg = e.CreateNode(name);
   auto* s = bg->Add<eng::Sprite>();
   s->texture = texture;
-  s->pixelsPerUnit = static_cast<float>(eng::Textures::Get(texture)->height) / 10.0f;
+  s->size = {10.0f * 9.0f / 16.0f, 10.0f};  // the whole play area, whatever the picture's size
   s->sortingOrder = -100;
   return bg;
 }
@@ -155,7 +155,7 @@ void BuildHomeScene(eng::Engine& e) {
   logo->SetPosition({0, 1.2f, 0});
   auto* ls = logo->Add<eng::Sprite>();
   ls->texture = a.logoWheel;
-  ls->pixelsPerUnit = static_cast<float>(eng::Textures::Get(a.logoWheel)->width) / 3.2f;
+  ls->size = {3.2f, 3.2f};
   ls->sortingOrder = 3;
   for (int i = 0; i < 5; ++i) {
     eng::Node* k = e.CreateNode("LogoKnife", logo);

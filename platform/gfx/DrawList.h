@@ -3,6 +3,7 @@
 // DrawList; the renderer (SDL on the desktop and in the browser, software for screenshots)
 // draws it. Keeps SDL out of every component.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,11 @@ class Textures {
  public:
   // Registers a picture; the same name replaces the picture (renderers re-upload it).
   static TextureId Add(const std::string& name, std::shared_ptr<const Image> image);
+  // Registers a picture that is drawn the first time anyone asks for it (start-up only pays
+  // for what the first screen shows).
+  static TextureId AddLazy(const std::string& name, std::function<Image()> make);
+  // Draws one picture still waiting to be drawn; false when none is left.
+  static bool WarmNext();
   static TextureId Find(const std::string& name);  // 0 when unknown
   static std::shared_ptr<const Image> Get(TextureId id);
   static uint32_t Version(TextureId id);  // bumps on every replacement
