@@ -12,7 +12,8 @@ export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
 if [ ! -f "$web/node_modules/playwright-core/package.json" ]; then
   (cd "$web" && npm ci --no-audit --no-fund)
 fi
-if [ ! -f "$dist/whirlwood.wasm" ] || [ ! -f "$dist/index.html" ]; then
+if [ -z "${WHIRLWOOD_WEB_DIST:-}" ]; then
+  # Always build: an incremental build takes seconds and never tests a stale page.
   "$root/scripts/build-web.sh"
 elif ! command -v chromium >/dev/null 2>&1 && [ -z "${WHIRLWOOD_CHROMIUM:-}" ]; then
   "$root/scripts/build-web-deps.sh"
