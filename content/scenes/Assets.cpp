@@ -79,6 +79,7 @@ std::vector<LevelVariation> Layouts(const std::vector<content::LayoutDef>& defs)
 }  // namespace
 
 bool AssetsBuilt() { return g_assets != nullptr; }
+
 const GameAssets& Assets() { return *g_assets; }
 
 namespace {
@@ -113,6 +114,12 @@ const GameAssets& BuildAssets(eng::Engine& e, const std::string& contentDir, flo
   return *g_assets;
 }
 
+void BuildLaterSounds() {
+  if (!g_media || !g_assets) return;
+  ww::AddLaterSounds(g_media->base.sounds);
+  g_assets->sounds = g_media->base.sounds;
+}
+
 namespace {
 void BuildMedia(Media& m, const std::string& contentDir, float q) {
   GameAssets* a = &m.base;
@@ -127,7 +134,7 @@ void BuildMedia(Media& m, const std::string& contentDir, float q) {
     std::exit(2);
   }
   a->wheels = std::move(*loaded.content);
-  a->sounds = ww::MakeSoundBank();
+  a->sounds = ww::MakePlaySounds();  // the rest come with the game scene
 
   // --- pictures ---
   const int wheelPx = Px(512, q);

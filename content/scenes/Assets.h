@@ -47,4 +47,6 @@ struct GameAssets {
 // `pixelScale` sizes the pictures to the screen (1 = a 960-pixel-tall play area).
 const GameAssets& BuildAssets(eng::Engine& engine, const std::string& contentDir, float pixelScale);
 const GameAssets& Assets();
+// The boss stingers, chimes and music, made when the first scene that plays them is built.
+void BuildLaterSounds();
 bool AssetsBuilt();

@@ -198,6 +198,7 @@ void BuildHomeScene(eng::Engine& e) {
 }
 
 void BuildGameScene(eng::Engine& e, const SceneOptions& options) {
+  BuildLaterSounds();
   const GameAssets& a = Assets();
   SceneBasics<GameController>(e, "GameScene");
 

@@ -582,6 +582,12 @@ std::vector<eng::ClipPtr> SoundBank::All() const {
 }
 
 SoundBank MakeSoundBank() {
+  SoundBank bank = MakePlaySounds();
+  AddLaterSounds(bank);
+  return bank;
+}
+
+SoundBank MakePlaySounds() {
   SoundBank bank;
   bank.throwWhoosh = Clip("throwWhoosh", ThrowWhoosh());
   bank.woodThunk = Clip("woodThunk", WoodThunk());
@@ -590,7 +596,11 @@ SoundBank MakeSoundBank() {
   bank.appleSplat = Clip("appleSplat", AppleSplat());
   bank.buttonClick = Clip("buttonClick", ButtonClick());
   bank.countdownTick = Clip("countdownTick", CountdownTick());
+  return bank;
+}
 
+void AddLaterSounds(SoundBank& bank) {
+  if (bank.music) return;
   // D minor hit; a diminished push into D minor; a roll into E minor.
   bank.bossIntro.push_back(Clip(
       "bossIntro1", BossIntro({0.0f}, 52.0f, {{0.0f, 0.9f, {38, 50, 57, 62, 65}}}, 2.1f, 0x7730)));
@@ -610,7 +620,6 @@ SoundBank MakeSoundBank() {
   bank.unlockChime = Clip("unlockChime", UnlockChime());
   bank.giftFanfare = Clip("giftFanfare", GiftFanfare());
   bank.music = Clip("music", Music());
-  return bank;
 }
 
 }  // namespace ww

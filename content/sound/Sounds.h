@@ -26,5 +26,9 @@ struct SoundBank {
 
 // Synthesizes the whole bank. Deterministic: every call gives the same samples.
 SoundBank MakeSoundBank();
+// The same in two parts, so the first screen does not wait for the longer pieces: the sounds
+// of play and the buttons first, then the stingers, chimes and music.
+SoundBank MakePlaySounds();
+void AddLaterSounds(SoundBank& bank);
 
 }  // namespace ww
