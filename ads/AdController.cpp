@@ -40,16 +40,24 @@ void AdController::InitRewardedVideo() {
   eng::Ref<AdController> self(this);
   auto& v = *rewardBasedVideo;
   // Handlers hold a weak handle: the video object outlives any controller.
-  v.OnAdLoaded.Add([self](auto* a) { if (self) self->HandleRewardBasedVideoLoaded(a); });
+  v.OnAdLoaded.Add([self](auto* a) {
+    if (self) self->HandleRewardBasedVideoLoaded(a);
+  });
   v.OnAdFailedToLoad.Add([self](auto* a, std::string m) {
     if (self) self->HandleRewardBasedVideoFailedToLoad(a, m);
   });
-  v.OnAdOpening.Add([self](auto* a) { if (self) self->HandleRewardBasedVideoOpened(a); });
-  v.OnAdStarted.Add([self](auto* a) { if (self) self->HandleRewardBasedVideoStarted(a); });
+  v.OnAdOpening.Add([self](auto* a) {
+    if (self) self->HandleRewardBasedVideoOpened(a);
+  });
+  v.OnAdStarted.Add([self](auto* a) {
+    if (self) self->HandleRewardBasedVideoStarted(a);
+  });
   v.OnAdRewarded.Add([self](auto* a, eng::AdReward r) {
     if (self) self->HandleRewardBasedVideoRewarded(a, r);
   });
-  v.OnAdClosed.Add([self](auto* a) { if (self) self->HandleRewardBasedVideoClosed(a); });
+  v.OnAdClosed.Add([self](auto* a) {
+    if (self) self->HandleRewardBasedVideoClosed(a);
+  });
   v.OnAdLeavingApplication.Add([self](auto* a) {
     if (self) self->HandleRewardBasedVideoLeftApplication(a);
   });
@@ -73,15 +81,25 @@ void AdController::RequestRewardBasedVideo() {
 void AdController::RequestBanner() {
   eng::AdService* s = eng::CurrentAdService();
   if (!s) return;
-  bannerView = s->CreateBanner(Units().BannerUnit(), eng::AdSize::SmartBanner,
-                               eng::AdPosition::Bottom);
+  bannerView =
+      s->CreateBanner(Units().BannerUnit(), eng::AdSize::SmartBanner, eng::AdPosition::Bottom);
   eng::Ref<AdController> self(this);
   auto& b = *bannerView;
-  b.OnAdLoaded.Add([self](auto* v) { if (self) self->HandleAdLoaded(v); });
-  b.OnAdFailedToLoad.Add([self](auto* v, std::string m) { if (self) self->HandleAdFailedToLoad(v, m); });
-  b.OnAdOpening.Add([self](auto* v) { if (self) self->HandleAdOpened(v); });
-  b.OnAdClosed.Add([self](auto* v) { if (self) self->HandleAdClosed(v); });
-  b.OnAdLeavingApplication.Add([self](auto* v) { if (self) self->HandleAdLeftApplication(v); });
+  b.OnAdLoaded.Add([self](auto* v) {
+    if (self) self->HandleAdLoaded(v);
+  });
+  b.OnAdFailedToLoad.Add([self](auto* v, std::string m) {
+    if (self) self->HandleAdFailedToLoad(v, m);
+  });
+  b.OnAdOpening.Add([self](auto* v) {
+    if (self) self->HandleAdOpened(v);
+  });
+  b.OnAdClosed.Add([self](auto* v) {
+    if (self) self->HandleAdClosed(v);
+  });
+  b.OnAdLeavingApplication.Add([self](auto* v) {
+    if (self) self->HandleAdLeftApplication(v);
+  });
   b.LoadAd(CreateAdRequest());
 }
 
@@ -99,12 +117,18 @@ void AdController::ShowRewardBasedVideo() {
   }
 }
 
-void AdController::HandleAdLoaded(eng::BannerView*) { eng::Log::Info("HandleAdLoaded event received."); }
+void AdController::HandleAdLoaded(eng::BannerView*) {
+  eng::Log::Info("HandleAdLoaded event received.");
+}
 void AdController::HandleAdFailedToLoad(eng::BannerView*, const std::string& message) {
   eng::Log::Info("HandleFailedToReceiveAd event received with message: " + message);
 }
-void AdController::HandleAdOpened(eng::BannerView*) { eng::Log::Info("HandleAdOpened event received"); }
-void AdController::HandleAdClosed(eng::BannerView*) { eng::Log::Info("HandleAdClosed event received"); }
+void AdController::HandleAdOpened(eng::BannerView*) {
+  eng::Log::Info("HandleAdOpened event received");
+}
+void AdController::HandleAdClosed(eng::BannerView*) {
+  eng::Log::Info("HandleAdClosed event received");
+}
 void AdController::HandleAdLeftApplication(eng::BannerView*) {
   eng::Log::Info("HandleAdLeftApplication event received");
 }
@@ -123,8 +147,8 @@ void AdController::HandleRewardBasedVideoStarted(eng::RewardBasedVideoAd*) {
 }
 void AdController::HandleRewardBasedVideoRewarded(eng::RewardBasedVideoAd*, eng::AdReward reward) {
   Gamecountrewarded::AdvanceWatchedAdCounters();
-  eng::Log::Info("HandleRewardBasedVideoRewarded event received for " + FormatAmount(reward.Amount) +
-                 " " + reward.Type);
+  eng::Log::Info("HandleRewardBasedVideoRewarded event received for " +
+                 FormatAmount(reward.Amount) + " " + reward.Type);
 }
 void AdController::HandleRewardBasedVideoClosed(eng::RewardBasedVideoAd*) {
   RequestRewardBasedVideo();

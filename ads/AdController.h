@@ -30,7 +30,8 @@ class AdController : public eng::Cloneable<AdController, eng::Behaviour> {
   void HandleAdClosed(eng::BannerView* sender);
   void HandleAdLeftApplication(eng::BannerView* sender);
   void HandleRewardBasedVideoLoaded(eng::RewardBasedVideoAd* sender);
-  void HandleRewardBasedVideoFailedToLoad(eng::RewardBasedVideoAd* sender, const std::string& message);
+  void HandleRewardBasedVideoFailedToLoad(eng::RewardBasedVideoAd* sender,
+                                          const std::string& message);
   void HandleRewardBasedVideoOpened(eng::RewardBasedVideoAd* sender);
   void HandleRewardBasedVideoStarted(eng::RewardBasedVideoAd* sender);
   void HandleRewardBasedVideoRewarded(eng::RewardBasedVideoAd* sender, eng::AdReward reward);

@@ -102,9 +102,11 @@ void AdOverlay::OnFrame() {
   double t = engine().time().time - startedAt_;
   double left = length_ - t;
   if (spinner_) spinner_->SetLocalScale(1.0f + 0.04f * std::sin(static_cast<float>(t) * 6));
-  if (progress_) progress_->fillAmount = static_cast<float>(std::min(1.0, t / std::max(length_, 0.01)));
+  if (progress_)
+    progress_->fillAmount = static_cast<float>(std::min(1.0, t / std::max(length_, 0.01)));
   if (left > 0) {
-    if (countdown_) countdown_->SetText("Reward in " + std::to_string(static_cast<int>(std::ceil(left))));
+    if (countdown_)
+      countdown_->SetText("Reward in " + std::to_string(static_cast<int>(std::ceil(left))));
     return;
   }
   if (!finished_) {

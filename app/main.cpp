@@ -16,11 +16,13 @@ int CheckContent(const std::string& dir) {
   content::LoadResult r = content::Load(dir);
   if (!r.content) {
     for (auto& e : r.errors) std::fprintf(stderr, "%s\n", e.c_str());
-    std::fprintf(stderr, "content check failed: %zu problem(s) in %s\n", r.errors.size(), dir.c_str());
+    std::fprintf(stderr, "content check failed: %zu problem(s) in %s\n", r.errors.size(),
+                 dir.c_str());
     return 1;
   }
-  std::printf("content ok: %zu wheels, %zu bosses, top speed %.0f deg/s\n", r.content->wheels.size(),
-              r.content->bosses.size(), content::TopAngularSpeed(*r.content));
+  std::printf("content ok: %zu wheels, %zu bosses, top speed %.0f deg/s\n",
+              r.content->wheels.size(), r.content->bosses.size(),
+              content::TopAngularSpeed(*r.content));
   return 0;
 }
 

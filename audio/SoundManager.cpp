@@ -64,11 +64,14 @@ void Sound::UpdateSetting() {
 
 void Sound::PlayButton(Button type) {
   size_t i = static_cast<size_t>(type);
-  if (audioSource && i < buttonClips.size()) eng::Audio::mixer().PlayOneShot(buttonClips[i], audioSource->mute() ? 0.0f : audioSource->volume());
+  if (audioSource && i < buttonClips.size())
+    eng::Audio::mixer().PlayOneShot(buttonClips[i],
+                                    audioSource->mute() ? 0.0f : audioSource->volume());
 }
 
 void Sound::Play(const ClipRef& clip) {
-  if (audioSource && clip) eng::Audio::mixer().PlayOneShot(clip, audioSource->mute() ? 0.0f : audioSource->volume());
+  if (audioSource && clip)
+    eng::Audio::mixer().PlayOneShot(clip, audioSource->mute() ? 0.0f : audioSource->volume());
 }
 
 void Sound::Play(eng::AudioSource* source) {

@@ -9,7 +9,7 @@
 class AutoPlayer {
  public:
   struct Settings {
-    float marginDeg = 11;        // free wood needed on each side of the impact point
+    float marginDeg = 11;       // free wood needed on each side of the impact point
     float reactionFrames = 1;   // the tap lands this many frames after the decision
     bool pressContinue = true;  // watch the video on the continue offer
   };

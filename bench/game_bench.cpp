@@ -91,13 +91,19 @@ WW_BENCH(game_frame_busiest_boss) {
   AutoPlayer bot(*g.engine);
   // Play the boss wheel to its last knife, then measure the frames of the burst: the wheel
   // with every knife and apple thrown off and the effects in flight.
-  bot.RunUntil([&] {
-    Circle* c = GamePlayManager::instance->currentCircle.get();
-    return c && static_cast<int>(c->hitedKnife.size()) >= c->totalKnife - 1;
-  }, 60);
-  bot.RunUntil([&] { return GameManager::isGameOver || !GamePlayManager::instance->currentCircle ||
-                            static_cast<int>(GamePlayManager::instance->currentCircle->hitedKnife.size()) >=
-                                GamePlayManager::instance->currentCircle->totalKnife; }, 20);
+  bot.RunUntil(
+      [&] {
+        Circle* c = GamePlayManager::instance->currentCircle.get();
+        return c && static_cast<int>(c->hitedKnife.size()) >= c->totalKnife - 1;
+      },
+      60);
+  bot.RunUntil(
+      [&] {
+        return GameManager::isGameOver || !GamePlayManager::instance->currentCircle ||
+               static_cast<int>(GamePlayManager::instance->currentCircle->hitedKnife.size()) >=
+                   GamePlayManager::instance->currentCircle->totalKnife;
+      },
+      20);
   bot.Step();
   bot.Step();
   auto* physics = eng::PhysicsSystem::Of(*g.engine);

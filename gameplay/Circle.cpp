@@ -36,13 +36,9 @@ void Circle::ApplyRotation() {
   float a = std::fmod(node()->localRotation(), 360.0f);
   if (a < 0) a += 360.0f;
   eng::Ref<Circle> self(this);
-  engine()
-      .tweens()
-      .RotateZ(node(), a + turn.z, turn.time)
-      .SetCurve(turn.curve)
-      .OnComplete([self] {
-        if (Circle* c = self.get()) c->ApplyRotation();
-      });
+  engine().tweens().RotateZ(node(), a + turn.z, turn.time).SetCurve(turn.curve).OnComplete([self] {
+    if (Circle* c = self.get()) c->ApplyRotation();
+  });
 }
 
 void Circle::SpawnApple() {

@@ -24,7 +24,7 @@ struct RotationVariation {
 
 // Where apples and pre-stuck knives sit on the rim.
 struct LevelVariation {
-  float applePosibility = 0.5f;   // chance 0..1 that the apples are placed
+  float applePosibility = 0.5f;    // chance 0..1 that the apples are placed
   std::vector<float> AppleAngles;  // degrees: 0 = 3 o'clock, clockwise
   std::vector<float> KnifeAngles;
 };
@@ -34,7 +34,7 @@ class Circle : public eng::Cloneable<Circle, eng::Behaviour> {
   int totalKnife = 5;
   std::vector<RotationVariation> RandomRotation;
   std::vector<LevelVariation> RandomLevels;
-  eng::Node* hitParticle = nullptr;     // effect templates
+  eng::Node* hitParticle = nullptr;  // effect templates
   eng::Node* splashParticle = nullptr;
   bool isBoss = false;
   eng::Node* WoodSplatParticle = nullptr;

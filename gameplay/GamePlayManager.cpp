@@ -113,8 +113,8 @@ eng::Routine GamePlayManager::GenerateKnife() {
   Circle* circle = currentCircle.get();
   if (!circle || totalSpawnKnife() >= circle->totalKnife || GameManager::isGameOver) co_return;
   totalSpawnKnife(totalSpawnKnife() + 1);
-  Knife* tmpl = GameManager::selectedKnifeTemplate ? GameManager::selectedKnifeTemplate.get()
-                                                   : knifeTemplate;
+  Knife* tmpl =
+      GameManager::selectedKnifeTemplate ? GameManager::selectedKnifeTemplate.get() : knifeTemplate;
   eng::Vec3 spawn = KnifeSpawnPoint->position();
   Knife* knife =
       engine().Instantiate(tmpl, eng::Vec3{spawn.x, spawn.y - 2, spawn.z}, 0.0f, KnifeSpawnPoint);
@@ -305,9 +305,10 @@ void GamePlayManager::AddEvents() {
   if (!ads || !ads->rewardBasedVideo || subscribedVideo_) return;
   subscribedVideo_ = ads->rewardBasedVideo;
   eng::Ref<GamePlayManager> self(this);
-  rewardedToken_ = subscribedVideo_->OnAdRewarded.Add([self](eng::RewardBasedVideoAd* s, eng::AdReward r) {
-    if (GamePlayManager* gm = self.get()) gm->HandleRewardBasedVideoRewarded(s, r);
-  });
+  rewardedToken_ =
+      subscribedVideo_->OnAdRewarded.Add([self](eng::RewardBasedVideoAd* s, eng::AdReward r) {
+        if (GamePlayManager* gm = self.get()) gm->HandleRewardBasedVideoRewarded(s, r);
+      });
   closedToken_ = subscribedVideo_->OnAdClosed.Add([self](eng::RewardBasedVideoAd* s) {
     if (GamePlayManager* gm = self.get()) gm->HandleRewardBasedVideoClosed(s);
   });
@@ -338,9 +339,9 @@ void GamePlayManager::UpdateLable() {
     int stage;
     eng::Node* decoration;
   };
-  const Scenery table[] = {{1, firststage},  {26, onesport},   {31, twosport},  {36, threesport},
-                           {51, onealien},   {56, twoalien},   {61, threealien}, {71, fouralien},
-                           {76, onefood},    {81, secondfood}, {91, thirdfood}};
+  const Scenery table[] = {{1, firststage}, {26, onesport},   {31, twosport},   {36, threesport},
+                           {51, onealien},  {56, twoalien},   {61, threealien}, {71, fouralien},
+                           {76, onefood},   {81, secondfood}, {91, thirdfood}};
   for (const Scenery& row : table) {
     if (row.stage != s) continue;
     for (const Scenery& other : table)

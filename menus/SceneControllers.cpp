@@ -9,7 +9,8 @@ void BaseController::OnCreate() {
 }
 
 void BaseController::OnStart() {
-  if (JobWorker* jw = JobWorker::instance.get(); jw && jw->onEnterScene) jw->onEnterScene(sceneName);
+  if (JobWorker* jw = JobWorker::instance.get(); jw && jw->onEnterScene)
+    jw->onEnterScene(sceneName);
 }
 
 void HomeController::OnStart() {

@@ -6,8 +6,9 @@ std::array<int, Gamecountrewarded::kKnives> Gamecountrewarded::counts{};
 namespace {
 // Names are a group prefix followed by the digits of the knife's offset in its group.
 std::string GroupName(const char* prefix, int knife) {
-  if (knife >= 1 && knife <= 19) return knife == 1 ? std::string(prefix) + "1"
-                                                   : std::string(prefix) + "1" + std::to_string(knife - 1);
+  if (knife >= 1 && knife <= 19)
+    return knife == 1 ? std::string(prefix) + "1"
+                      : std::string(prefix) + "1" + std::to_string(knife - 1);
   if (knife == 20) return std::string(prefix) + "2";
   if (knife >= 21 && knife <= 29) return std::string(prefix) + "2" + std::to_string(knife - 20);
   if (knife >= 30 && knife <= 39) return std::string(prefix) + "2" + std::to_string(knife - 10);

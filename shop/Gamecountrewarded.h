@@ -19,7 +19,7 @@ class Gamecountrewarded {
   static std::string CounterName(int knife);  // "count352" for knife 72
   static std::string FlagName(int knife);     // "" for knives without a flag
   static std::string Key(int knife) { return "index" + std::to_string(knife); }
-  static int ViewsNeeded(int knife);          // 2, 3 or 4 by page
+  static int ViewsNeeded(int knife);  // 2, 3 or 4 by page
 
   // Every waiting knife (20..79) gains a view and stops waiting.
   static void AdvanceWatchedAdCounters();

@@ -76,7 +76,8 @@ double CUtils::GetDouble(const std::string& key, double defaultValue) {
   if (text.empty()) return 0;
   double v = 0;
   if (!TryParseDouble(text, v)) {
-    eng::Log::Warn("preference " + key + " holds \"" + text + "\", not a number; using the default");
+    eng::Log::Warn("preference " + key + " holds \"" + text +
+                   "\", not a number; using the default");
     return defaultValue;
   }
   return v;
@@ -105,8 +106,9 @@ bool CUtils::IsActionAvailable(const std::string& action, int time, bool availab
     double elapsed = GetCurrentTime() - GetActionTime(action);
     // Truncate toward zero to whole seconds, saturating instead of overflowing.
     double t = std::trunc(elapsed);
-    int whole = t >= 2147483647.0 ? 2147483647 : t <= -2147483648.0 ? -2147483647 - 1
-                                                                      : static_cast<int>(t);
+    int whole = t >= 2147483647.0    ? 2147483647
+                : t <= -2147483648.0 ? -2147483647 - 1
+                                     : static_cast<int>(t);
     return whole >= time;
   }
   if (availableFirstTime) return true;

@@ -2,7 +2,6 @@
 
 #include "platform/engine/Engine.h"
 
-
 namespace {
 constexpr int64_t kFileTimeEpochOffset = 116444736000000000LL;  // 1601 -> 1970, in 100 ns
 }
@@ -20,5 +19,3 @@ DateTime DateTime::FromFileTime(int64_t fileTime) {
   int64_t utc = (fileTime - kFileTimeEpochOffset) / 10;
   return {utc + eng::Engine::Current().clock().LocalOffsetSeconds(utc) * 1000000};
 }
-
-

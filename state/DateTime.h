@@ -3,8 +3,6 @@
 #include <compare>
 #include <cstdint>
 
-
-
 // A span of time in microseconds.
 struct TimeSpan {
   int64_t micros = 0;
@@ -26,5 +24,3 @@ struct DateTime {
   static DateTime FromFileTime(int64_t fileTime);
   static constexpr int64_t kMaxFileTime = 2650467743999999999LL;  // 9999-12-31 23:59:59.9999999
 };
-
-

@@ -38,7 +38,8 @@ void GameManager::HighScore(int value) { Prefs().SetInt(kHighScoreKey, value); }
 int GameManager::Apple() { return Prefs().GetInt(kAppleKey, 0); }
 void GameManager::Apple(int value) {
   Prefs().SetInt(kAppleKey, value);
-  if (GeneralFunction* gf = GeneralFunction::intance.get()) gf->SetAppleText(std::to_string(Apple()));
+  if (GeneralFunction* gf = GeneralFunction::intance.get())
+    gf->SetAppleText(std::to_string(Apple()));
 }
 
 bool GameManager::HasPlayed() { return Prefs().GetInt(kHasPlayedKey, 0) != 0; }

@@ -1,10 +1,10 @@
 // The engine core: lifecycle order, destroy and handles, routines, delayed calls, scenes.
+#include "platform/engine/Engine.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/engine/Engine.h"
 
 using namespace eng;
 
@@ -55,7 +55,8 @@ class EngineTest : public ::testing::Test {
   std::vector<std::string> Only(const std::string& suffix) const {
     std::vector<std::string> out;
     for (auto& e : events)
-      if (e.size() >= suffix.size() && e.compare(e.size() - suffix.size(), suffix.size(), suffix) == 0)
+      if (e.size() >= suffix.size() &&
+          e.compare(e.size() - suffix.size(), suffix.size(), suffix) == 0)
         out.push_back(e);
     return out;
   }
@@ -75,8 +76,8 @@ TEST_F(EngineTest, LoadedSceneCreatesEveryObjectBeforeAnyStarts) {
                                               "c.create", "c.enable"}));
   events.clear();
   Step();
-  EXPECT_EQ(events, (std::vector<std::string>{"a.start", "b.start", "c.start", "a.frame",
-                                              "b.frame", "c.frame"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"a.start", "b.start", "c.start", "a.frame", "b.frame",
+                                              "c.frame"}));
 }
 
 TEST_F(EngineTest, ObjectCreatedMidFrameStartsBeforeItsFirstFrame) {
@@ -286,7 +287,7 @@ TEST_F(EngineTest, DelayedAndRepeatingCallsLandOnTheRightFrame) {
   auto* p = engine.CreateNode("p")->Add<Probe>("p");
   Step();  // frame 1, time 1/60
   events.clear();
-  p->Invoke("Ping", 0.5);               // due at 31/60: frame 31
+  p->Invoke("Ping", 0.5);                // due at 31/60: frame 31
   p->InvokeRepeating("Ping", 1.0, 0.5);  // frames 61, 91, 121
   Step(125);
   EXPECT_EQ(Only("ping@31").size(), 1u);
@@ -303,9 +304,8 @@ TEST_F(EngineTest, DelayedAndRepeatingCallsLandOnTheRightFrame) {
 
 TEST_F(EngineTest, SceneLoadReplacesTheSceneFromTheNextFrameAndKeepsPersistentObjects) {
   std::vector<std::string> loaded;
-  engine.AddSceneLoadedListener([&](int i, const std::string& n) {
-    loaded.push_back(std::to_string(i) + n);
-  });
+  engine.AddSceneLoadedListener(
+      [&](int i, const std::string& n) { loaded.push_back(std::to_string(i) + n); });
   engine.RegisterScene("Home", [](Engine& e) {
     e.CreateNode("homeThing")->Add<Probe>("home");
     if (!e.FindByName("keeper")) {

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/SoundManager.h"
 #include "gameplay/Circle.h"
 #include "gameplay/Knife.h"
 #include "gameplay/KnifeCounter.h"
+#include "menus/GeneralFunction.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/gfx/Sprite.h"
 #include "platform/physics/Body.h"
-#include "audio/SoundManager.h"
-#include "menus/GeneralFunction.h"
 #include "support/GameFixture.h"
 #include "ui/Toast.h"
 
@@ -112,8 +112,8 @@ TEST_F(GameFlow, BossIntroBeforeStageFiveAndOutroAfterIt) {
     const char* banner = stage == 4 ? "BossFightStart" : "BossFightEnd";
     ASSERT_TRUE(bot.RunUntil([&] { return Active(banner); }, 3));
     EXPECT_NEAR(now() - hit, 1.52, 3 * kFrame);
-    ASSERT_TRUE(bot.RunUntil([&] { return GameManager::Stage() == stage + 1 && wheel() &&
-                                          wheel() != w.get(); }, 4));
+    ASSERT_TRUE(bot.RunUntil(
+        [&] { return GameManager::Stage() == stage + 1 && wheel() && wheel() != w.get(); }, 4));
     EXPECT_NEAR(now() - hit, 3.52, 4 * kFrame);
     EXPECT_FALSE(Active(banner));
   }
@@ -280,8 +280,8 @@ TEST_F(GameFlow, GameOverViewMarksANewBestIncludingAnEqualScore) {
     bool stored;  // a best is in the store
     bool newBest;
   };
-  const Case cases[] = {{0, 0, false, true}, {5, 5, true, true}, {6, 5, true, false},
-                        {4, 5, true, true}};
+  const Case cases[] = {
+      {0, 0, false, true}, {5, 5, true, true}, {6, 5, true, false}, {4, 5, true, true}};
   Start(1);
   Step(2);
   for (const Case& c : cases) {

@@ -10,9 +10,7 @@ namespace {
 class Services : public GameFixture {
  protected:
   Toast* toast() { return Toast::instance.get(); }
-  std::string Shown() {
-    return toast()->messageTransform->node()->Get<eng::UiText>()->text;
-  }
+  std::string Shown() { return toast()->messageTransform->node()->Get<eng::UiText>()->text; }
   bool BannerVisible() {
     for (eng::Node* c : toast()->node()->children())
       if (c->activeSelf()) return true;

@@ -28,8 +28,8 @@ class Wheels : public GameFixture {
     int start = 0;
     bot.RunUntil([&] { return GameManager::Stage() > 0 && gm() && gm()->currentCircle; }, 2);
     start = GameManager::Stage();
-    bool done = bot.RunUntil(
-        [&] { return GameManager::isGameOver || GameManager::Stage() > start; }, 90);
+    bool done =
+        bot.RunUntil([&] { return GameManager::isGameOver || GameManager::Stage() > start; }, 90);
     return done && !GameManager::isGameOver;
   }
 };

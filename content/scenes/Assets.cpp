@@ -151,9 +151,9 @@ void BuildMedia(Media& m, const std::string& contentDir, float q) {
     }));
   }
   for (int b = 0; b < art::kBossWheelCount; ++b)
-    bossWheels.push_back(
-        eng::Textures::AddLazy("wheel_boss_" + std::to_string(b),
-                               [=] { return art::Wheel(art::WheelStyle::Boss(b), wheelPx); }));
+    bossWheels.push_back(eng::Textures::AddLazy("wheel_boss_" + std::to_string(b), [=] {
+      return art::Wheel(art::WheelStyle::Boss(b), wheelPx);
+    }));
   a->logoWheel = woodWheels[0];
   a->knifeSprite = Register("knife_default", art::Knife(art::DefaultKnife(), Px(256, q)));
   m.appleTex = Register("apple", art::Apple(Px(128, q)));
@@ -180,16 +180,28 @@ void BuildMedia(Media& m, const std::string& contentDir, float q) {
 
   auto& kt = m.kitTextures;
   kt.panel = Register("panel", art::Panel(Px(400, q), Px(400, q)));
-  kt.buttonGreen = Register("button_green", art::Button(Px(360, q), Px(120, q), kit::palette::kGreenTop, kit::palette::kGreenBottom));
-  kt.buttonOrange = Register("button_orange", art::Button(Px(360, q), Px(120, q), kit::palette::kOrangeTop, kit::palette::kOrangeBottom));
-  kt.buttonBlue = Register("button_blue", art::Button(Px(360, q), Px(120, q), kit::palette::kBlueTop, kit::palette::kBlueBottom));
-  kt.round = Register("button_round", art::Button(Px(120, q), Px(120, q), {0.32f, 0.26f, 0.42f, 0.95f}, {0.20f, 0.15f, 0.28f, 0.95f}));
+  kt.buttonGreen = Register(
+      "button_green",
+      art::Button(Px(360, q), Px(120, q), kit::palette::kGreenTop, kit::palette::kGreenBottom));
+  kt.buttonOrange = Register(
+      "button_orange",
+      art::Button(Px(360, q), Px(120, q), kit::palette::kOrangeTop, kit::palette::kOrangeBottom));
+  kt.buttonBlue = Register(
+      "button_blue",
+      art::Button(Px(360, q), Px(120, q), kit::palette::kBlueTop, kit::palette::kBlueBottom));
+  kt.round =
+      Register("button_round", art::Button(Px(120, q), Px(120, q), {0.32f, 0.26f, 0.42f, 0.95f},
+                                           {0.20f, 0.15f, 0.28f, 0.95f}));
   kt.ring = Register("ring", art::Ring(Px(256, q), Px(22, q)));
   kt.banner = Register("banner", art::Banner(Px(600, q), Px(160, q), {0.85f, 0.15f, 0.18f, 1}));
   kt.glow = Register("glow", art::Glow(Px(128, q)));
-  kt.toggleOn = Register("toggle_on", art::Button(Px(220, q), Px(110, q), kit::palette::kGreenTop, kit::palette::kGreenBottom));
-  kt.knob = Register("toggle_knob", art::Button(Px(92, q), Px(92, q), {1, 1, 1, 1}, {0.82f, 0.82f, 0.86f, 1}));
-  kt.toggleOff = Register("toggle_off", art::Button(Px(220, q), Px(110, q), {0.55f, 0.52f, 0.58f, 1}, {0.35f, 0.33f, 0.38f, 1}));
+  kt.toggleOn = Register("toggle_on", art::Button(Px(220, q), Px(110, q), kit::palette::kGreenTop,
+                                                  kit::palette::kGreenBottom));
+  kt.knob = Register("toggle_knob",
+                     art::Button(Px(92, q), Px(92, q), {1, 1, 1, 1}, {0.82f, 0.82f, 0.86f, 1}));
+  kt.toggleOff = Register(
+      "toggle_off",
+      art::Button(Px(220, q), Px(110, q), {0.55f, 0.52f, 0.58f, 1}, {0.35f, 0.33f, 0.38f, 1}));
 
   for (int t = 0; t < art::kBackgroundCount; ++t) {
     auto theme = static_cast<art::BackgroundTheme>(t);
@@ -377,10 +389,22 @@ void BuildTemplates(eng::Engine& e, const Media& m, GameAssets& assets, float q)
     auto* anim = fader->Add<eng::Animator>();
     const float d = ScreenFader::DURATION;
     anim->states = {
-        {"ScreenFader_Clear", 0, false, {{"", eng::AnimProperty::GroupAlpha, {{0, 0}}, eng::Ease::Linear}}},
-        {"ScreenFader_FadingOut", d, false, {{"", eng::AnimProperty::GroupAlpha, {{0, 0}, {d, 1}}, eng::Ease::Linear}}},
-        {"ScreenFader_Out", 0, false, {{"", eng::AnimProperty::GroupAlpha, {{0, 1}}, eng::Ease::Linear}}},
-        {"ScreenFader_FadingIn", d, false, {{"", eng::AnimProperty::GroupAlpha, {{0, 1}, {d, 0}}, eng::Ease::Linear}}},
+        {"ScreenFader_Clear",
+         0,
+         false,
+         {{"", eng::AnimProperty::GroupAlpha, {{0, 0}}, eng::Ease::Linear}}},
+        {"ScreenFader_FadingOut",
+         d,
+         false,
+         {{"", eng::AnimProperty::GroupAlpha, {{0, 0}, {d, 1}}, eng::Ease::Linear}}},
+        {"ScreenFader_Out",
+         0,
+         false,
+         {{"", eng::AnimProperty::GroupAlpha, {{0, 1}}, eng::Ease::Linear}}},
+        {"ScreenFader_FadingIn",
+         d,
+         false,
+         {{"", eng::AnimProperty::GroupAlpha, {{0, 1}, {d, 0}}, eng::Ease::Linear}}},
     };
     anim->transitions = {
         {"", "ScreenFader_FadingOut", "fade_out", "", true, false},

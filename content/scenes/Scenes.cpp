@@ -71,16 +71,25 @@ void ToastBanner(eng::Engine& e) {
   auto* toast = toastNode->Add<Toast>();
   auto* bg = kit::Image(e, "Background", toastNode, {0.5f, 0.5f}, {0, 0}, {400, 110},
                         kit::Tex().panel, {1, 1, 1, 0.95f});
-  auto* msg = kit::Label(e, "Message", toastNode, {0.5f, 0.5f}, {0, 0}, {1000, 100}, "", 46, kText, 3);
+  auto* msg =
+      kit::Label(e, "Message", toastNode, {0.5f, 0.5f}, {0, 0}, {1000, 100}, "", 46, kText, 3);
   toast->backgroundTransform = bg->node()->Get<eng::UiRect>();
   toast->messageTransform = msg->node()->Get<eng::UiRect>();
   auto* anim = toastNode->Add<eng::Animator>();
   anim->states = {
-      {"Toast_Hidden", 0, false, {{"", eng::AnimProperty::GroupAlpha, {{0, 0}}, eng::Ease::Linear}}},
-      {"Toast_Show", 0.25f, false,
+      {"Toast_Hidden",
+       0,
+       false,
+       {{"", eng::AnimProperty::GroupAlpha, {{0, 0}}, eng::Ease::Linear}}},
+      {"Toast_Show",
+       0.25f,
+       false,
        {{"", eng::AnimProperty::GroupAlpha, {{0, 0}, {0.2f, 1}}, eng::Ease::Linear},
         {"", eng::AnimProperty::ScaleXY, {{0, 0.7f}, {0.25f, 1}}, eng::Ease::OutBack}}},
-      {"Toast_Hide", 0.35f, false, {{"", eng::AnimProperty::GroupAlpha, {{0, 1}, {0.35f, 0}}, eng::Ease::Linear}}},
+      {"Toast_Hide",
+       0.35f,
+       false,
+       {{"", eng::AnimProperty::GroupAlpha, {{0, 1}, {0.35f, 0}}, eng::Ease::Linear}}},
   };
   anim->transitions = {
       {"", "Toast_Show", "", "show", true, false},
@@ -95,12 +104,16 @@ SettingUI* SettingsPanel(eng::Engine& e, eng::Node* canvas) {
   auto* ui = holder->Add<SettingUI>();
   eng::Node* panel = nullptr;
   eng::Node* root = kit::Modal(e, "SettingsPanel", holder, {820, 760}, &panel);
-  kit::Label(e, "Title", panel, {0.5f, 1}, {0, -90}, {700, 100}, "SETTINGS", 80, kit::palette::kGold, 6);
+  kit::Label(e, "Title", panel, {0.5f, 1}, {0, -90}, {700, 100}, "SETTINGS", 80,
+             kit::palette::kGold, 6);
   kit::Image(e, "SoundIcon", panel, {0, 0.5f}, {130, 80}, {110, 110}, a.iconSoundOn);
-  kit::Label(e, "SoundLabel", panel, {0, 0.5f}, {370, 80}, {300, 90}, "Sound", 58, kText, 4)->hAlign = eng::HAlign::Left;
+  kit::Label(e, "SoundLabel", panel, {0, 0.5f}, {370, 80}, {300, 90}, "Sound", 58, kText, 4)
+      ->hAlign = eng::HAlign::Left;
   ui->soundToggle = kit::Switch(e, "SoundToggle", panel, {1, 0.5f}, {-170, 80});
   kit::Image(e, "VibrationIcon", panel, {0, 0.5f}, {130, -100}, {110, 110}, a.iconVibration);
-  kit::Label(e, "VibrationLabel", panel, {0, 0.5f}, {370, -100}, {300, 90}, "Vibration", 58, kText, 4)->hAlign = eng::HAlign::Left;
+  kit::Label(e, "VibrationLabel", panel, {0, 0.5f}, {370, -100}, {300, 90}, "Vibration", 58, kText,
+             4)
+      ->hAlign = eng::HAlign::Left;
   ui->vibrationToggle = kit::Switch(e, "VibrationToggle", panel, {1, 0.5f}, {-170, -100});
   auto* close = kit::Button(e, "Close", panel, {0.5f, 0}, {0, 110}, {360, 120},
                             kit::Tex().buttonOrange, "CLOSE");
@@ -119,7 +132,8 @@ SettingUI* SettingsPanel(eng::Engine& e, eng::Node* canvas) {
 template <class Controller>
 void SceneBasics(eng::Engine& e, const std::string& sceneName) {
   MainCamera(e);
-  eng::Node* controller = e.CreateNode(sceneName == "HomeScene" ? "HomeController" : "GameController");
+  eng::Node* controller =
+      e.CreateNode(sceneName == "HomeScene" ? "HomeController" : "GameController");
   auto* c = controller->Add<Controller>();
   c->gameMaster = Assets().masterTemplate;
   c->sceneName = sceneName;
@@ -188,7 +202,8 @@ void BuildHomeScene(eng::Engine& e) {
       gf->LoadSceneWithLoadingScreen("GameScene");
   });
   SettingUI* settings = SettingsPanel(e, canvas);
-  auto* gear = kit::IconButton(e, "SettingsButton", canvas, {0, 1}, {100, -90}, 130, a.iconSettings);
+  auto* gear =
+      kit::IconButton(e, "SettingsButton", canvas, {0, 1}, {100, -90}, 130, a.iconSettings);
   eng::Ref<SettingUI> sref(settings);
   gear->AddListener([sref] {
     Click();
@@ -227,7 +242,7 @@ void BuildGameScene(eng::Engine& e, const SceneOptions& options) {
   gm->cLevel = options.debugStage;
   gm->bossFightStartSounds = a.sounds.bossIntro;
   gm->bossFightEndSounds = a.sounds.bossOutro;
-  eng::Node** decorations[] = {&gm->firststage, &gm->onesport,   &gm->twosport,  &gm->threesport,
+  eng::Node** decorations[] = {&gm->firststage, &gm->onesport,   &gm->twosport,   &gm->threesport,
                                &gm->onealien,   &gm->twoalien,   &gm->threealien, &gm->fouralien,
                                &gm->onefood,    &gm->secondfood, &gm->thirdfood};
   for (size_t i = 0; i < scenery.size() && i < 11; ++i) *decorations[i] = scenery[i];
@@ -237,14 +252,15 @@ void BuildGameScene(eng::Engine& e, const SceneOptions& options) {
   // --- HUD ---
   eng::Node* hud = kit::Canvas(e, "HUD", 0);
   gm->lblScore = kit::Label(e, "Score", hud, {0.5f, 1}, {0, -120}, {600, 140}, "0", 120, kText, 8);
-  gm->lblStage = kit::Label(e, "Stage", hud, {0.5f, 1}, {0, -230}, {700, 70}, "STAGE 1", 50,
-                            kText, 4);
+  gm->lblStage =
+      kit::Label(e, "Stage", hud, {0.5f, 1}, {0, -230}, {700, 70}, "STAGE 1", 50, kText, 4);
   eng::Node* marks = kit::Box(e, "StageMarks", hud, {0.5f, 1}, {0, -300}, {460, 60});
   for (int i = 0; i < 5; ++i) {
     bool boss = i == 4;
     float size = boss ? 64.0f : 40.0f;
-    auto* mark = kit::Image(e, "Mark" + std::to_string(i + 1), marks, {0.5f, 0.5f},
-                            {-180.0f + i * 90.0f, 0}, {size, size}, boss ? a.bossMark : a.stageMark);
+    auto* mark =
+        kit::Image(e, "Mark" + std::to_string(i + 1), marks, {0.5f, 0.5f}, {-180.0f + i * 90.0f, 0},
+                   {size, size}, boss ? a.bossMark : a.stageMark);
     gm->stageIcons.push_back(mark);
   }
   // Lives, under the apple counter.
@@ -252,8 +268,12 @@ void BuildGameScene(eng::Engine& e, const SceneOptions& options) {
   eng::Node** liveFields[] = {&gm->live1, &gm->live2, &gm->live3, &gm->live4, &gm->live5};
   for (int i = 0; i < 5; ++i)
     *liveFields[i] = kit::Image(e, "Life" + std::to_string(i + 1), lives, {0.5f, 0.5f},
-                                {-100.0f + i * 50.0f, 0}, {44, 44}, a.iconHeart)->node();
-  for (int i = 0; i < 5; ++i) (*liveFields[i])->SetActive(i >= 5 - GamePlayManager::lives || GamePlayManager::lives <= 0 || GamePlayManager::lives > 5);
+                                {-100.0f + i * 50.0f, 0}, {44, 44}, a.iconHeart)
+                         ->node();
+  for (int i = 0; i < 5; ++i)
+    (*liveFields[i])
+        ->SetActive(i >= 5 - GamePlayManager::lives || GamePlayManager::lives <= 0 ||
+                    GamePlayManager::lives > 5);
 
   // The knife counter: a column of icons at the bottom left.
   eng::Node* counter = kit::Box(e, "KnifeCounter", hud, {0, 0}, {80, 580}, {80, 760});
@@ -279,7 +299,8 @@ void BuildGameScene(eng::Engine& e, const SceneOptions& options) {
   // --- boss banners ---
   auto bossBanner = [&](const std::string& name, const std::string& text) {
     eng::Node* root = kit::Box(e, name, hud, {0.5f, 0.5f}, {0, 120}, {1080, 400});
-    kit::Image(e, "Glow", root, {0.5f, 0.5f}, {0, 0}, {1000, 420}, kit::Tex().glow, {1, 0.3f, 0.2f, 0.55f});
+    kit::Image(e, "Glow", root, {0.5f, 0.5f}, {0, 0}, {1000, 420}, kit::Tex().glow,
+               {1, 0.3f, 0.2f, 0.55f});
     kit::Image(e, "Ribbon", root, {0.5f, 0.5f}, {0, 0}, {900, 240}, kit::Tex().banner);
     kit::Label(e, "Text", root, {0.5f, 0.5f}, {0, 12}, {820, 130}, text, 96, kText, 8);
     kit::Image(e, "Mark", root, {0.5f, 0.5f}, {0, 170}, {120, 120}, a.bossMark);
@@ -292,13 +313,17 @@ void BuildGameScene(eng::Engine& e, const SceneOptions& options) {
   // --- the continue offer ---
   eng::Node* panel = nullptr;
   gm->adsShowView = kit::Modal(e, "ContinueOffer", hud, {860, 1100}, &panel);
-  kit::Label(e, "Title", panel, {0.5f, 1}, {0, -100}, {760, 110}, "CONTINUE?", 90, kit::palette::kGold, 7);
-  kit::Image(e, "RingTrack", panel, {0.5f, 0.5f}, {0, 110}, {420, 420}, kit::Tex().ring, {1, 1, 1, 0.15f});
-  gm->adTimerImage = kit::Image(e, "Ring", panel, {0.5f, 0.5f}, {0, 110}, {420, 420}, kit::Tex().ring,
-                                kit::palette::kGold);
+  kit::Label(e, "Title", panel, {0.5f, 1}, {0, -100}, {760, 110}, "CONTINUE?", 90,
+             kit::palette::kGold, 7);
+  kit::Image(e, "RingTrack", panel, {0.5f, 0.5f}, {0, 110}, {420, 420}, kit::Tex().ring,
+             {1, 1, 1, 0.15f});
+  gm->adTimerImage = kit::Image(e, "Ring", panel, {0.5f, 0.5f}, {0, 110}, {420, 420},
+                                kit::Tex().ring, kit::palette::kGold);
   gm->adTimerImage->fillMethod = eng::FillMethod::Radial360;
-  kit::Label(e, "ScoreCaption", panel, {0.5f, 0.5f}, {0, 170}, {300, 60}, "SCORE", 44, {1, 1, 1, 0.8f}, 3);
-  gm->adSocreLbl = kit::Label(e, "Score", panel, {0.5f, 0.5f}, {0, 90}, {340, 130}, "0", 110, kText, 7);
+  kit::Label(e, "ScoreCaption", panel, {0.5f, 0.5f}, {0, 170}, {300, 60}, "SCORE", 44,
+             {1, 1, 1, 0.8f}, 3);
+  gm->adSocreLbl =
+      kit::Label(e, "Score", panel, {0.5f, 0.5f}, {0, 90}, {340, 130}, "0", 110, kText, 7);
   auto* watch = kit::Button(e, "Watch", panel, {0.5f, 0}, {0, 330}, {620, 160},
                             kit::Tex().buttonGreen, "CONTINUE", a.iconVideo);
   watch->AddListener([gmr] {
@@ -313,12 +338,17 @@ void BuildGameScene(eng::Engine& e, const SceneOptions& options) {
 
   // --- the game-over view ---
   gm->gameOverView = kit::Modal(e, "GameOver", hud, {860, 1160}, &panel);
-  kit::Label(e, "Title", panel, {0.5f, 1}, {0, -100}, {760, 110}, "GAME OVER", 92, kit::palette::kRed, 7);
-  gm->gameOverStageLbl = kit::Label(e, "Stage", panel, {0.5f, 1}, {0, -210}, {700, 80}, "Stage 1", 60, kText, 4);
-  kit::Label(e, "ScoreCaption", panel, {0.5f, 0.5f}, {0, 170}, {400, 60}, "SCORE", 48, {1, 1, 1, 0.8f}, 3);
-  gm->gameOverSocreLbl = kit::Label(e, "Score", panel, {0.5f, 0.5f}, {0, 60}, {600, 170}, "0", 150, kit::palette::kGold, 8);
+  kit::Label(e, "Title", panel, {0.5f, 1}, {0, -100}, {760, 110}, "GAME OVER", 92,
+             kit::palette::kRed, 7);
+  gm->gameOverStageLbl =
+      kit::Label(e, "Stage", panel, {0.5f, 1}, {0, -210}, {700, 80}, "Stage 1", 60, kText, 4);
+  kit::Label(e, "ScoreCaption", panel, {0.5f, 0.5f}, {0, 170}, {400, 60}, "SCORE", 48,
+             {1, 1, 1, 0.8f}, 3);
+  gm->gameOverSocreLbl = kit::Label(e, "Score", panel, {0.5f, 0.5f}, {0, 60}, {600, 170}, "0", 150,
+                                    kit::palette::kGold, 8);
   eng::Node* best = kit::Box(e, "NewBest", panel, {0.5f, 0.5f}, {0, -80}, {480, 100});
-  kit::Image(e, "Ribbon", best, {0.5f, 0.5f}, {0, 0}, {480, 100}, kit::Tex().banner, {1, 0.85f, 0.2f, 1});
+  kit::Image(e, "Ribbon", best, {0.5f, 0.5f}, {0, 0}, {480, 100}, kit::Tex().banner,
+             {1, 0.85f, 0.2f, 1});
   kit::Label(e, "Text", best, {0.5f, 0.5f}, {0, 4}, {440, 70}, "NEW BEST!", 56, kText, 5);
   gm->newBestScore = best;
   auto* restart = kit::Button(e, "Restart", panel, {0.5f, 0}, {0, 330}, {620, 160},
@@ -326,8 +356,8 @@ void BuildGameScene(eng::Engine& e, const SceneOptions& options) {
   restart->AddListener([gmr] {
     if (gmr) gmr->RestartGame();
   });
-  auto* home = kit::Button(e, "Home", panel, {0.5f, 0}, {0, 140}, {420, 120},
-                           kit::Tex().buttonBlue, "HOME", a.iconHome);
+  auto* home = kit::Button(e, "Home", panel, {0.5f, 0}, {0, 140}, {420, 120}, kit::Tex().buttonBlue,
+                           "HOME", a.iconHome);
   home->AddListener([gmr] {
     if (gmr) gmr->BackToHome();
   });

@@ -31,7 +31,8 @@ struct KitTextures {
 };
 KitTextures& Tex();
 
-eng::Node* Canvas(eng::Engine& e, const std::string& name, int sortOrder, eng::Node* parent = nullptr);
+eng::Node* Canvas(eng::Engine& e, const std::string& name, int sortOrder,
+                  eng::Node* parent = nullptr);
 // A node with a rect placed at `anchor` of its parent, offset and sized in canvas units.
 eng::Node* Box(eng::Engine& e, const std::string& name, eng::Node* parent, eng::Vec2 anchor,
                eng::Vec2 offset, eng::Vec2 size);

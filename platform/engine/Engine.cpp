@@ -15,9 +15,7 @@ Engine* g_current = nullptr;
 
 // --- routines' awaitables ---
 
-void Routine::promise_type::unhandled_exception() {
-  Log::Error("a routine threw; ending it");
-}
+void Routine::promise_type::unhandled_exception() { Log::Error("a routine threw; ending it"); }
 
 coro::suspend_always Routine::promise_type::await_transform(WaitSeconds w) {
   wait.kind = WaitState::Kind::Seconds;
@@ -577,9 +575,14 @@ void Engine::RunRoutines() {
     WaitState& w = h.promise().wait;
     bool ready = true;
     switch (w.kind) {
-      case WaitState::Kind::Seconds: ready = time_.time + 1e-9 >= w.wakeTime; break;
-      case WaitState::Kind::Until: ready = !w.until || w.until(); break;
-      default: break;
+      case WaitState::Kind::Seconds:
+        ready = time_.time + 1e-9 >= w.wakeTime;
+        break;
+      case WaitState::Kind::Until:
+        ready = !w.until || w.until();
+        break;
+      default:
+        break;
     }
     // The condition itself may have stopped this routine.
     if (!ready || !routines_[i].handle || routines_[i].stopped) continue;

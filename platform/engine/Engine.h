@@ -28,9 +28,9 @@ class PrefStore;
 class TweenSystem;
 
 struct TimeState {
-  double time = 0;              // game time, seconds since the engine started
-  float deltaTime = 0;          // seconds of the current frame
-  double realTime = 0;          // app time, seconds (not paused)
+  double time = 0;      // game time, seconds since the engine started
+  float deltaTime = 0;  // seconds of the current frame
+  double realTime = 0;  // app time, seconds (not paused)
   unsigned long long frameCount = 0;
   float fixedDeltaTime = 1.0f / 60.0f;
   float maximumDeltaTime = 0.1f;  // longer frames are clipped (a stall does not warp the game)
@@ -50,9 +50,9 @@ class EngineSystem {
 
 struct EngineConfig {
   uint64_t seed = 1;
-  std::shared_ptr<DeviceClock> clock;           // default: SystemClock
-  std::shared_ptr<PrefStore> prefs;             // default: a memory store
-  std::shared_ptr<DeviceServices> services;     // default: logging stand-ins
+  std::shared_ptr<DeviceClock> clock;        // default: SystemClock
+  std::shared_ptr<PrefStore> prefs;          // default: a memory store
+  std::shared_ptr<DeviceServices> services;  // default: logging stand-ins
   Vec2 screenPixels{540, 960};
 };
 
@@ -127,7 +127,7 @@ class Engine {
   void Frame(double dtSeconds);
   void SetPaused(bool paused);  // application pause / resume
   bool paused() const { return paused_; }
-  void Shutdown();              // quit: final save
+  void Shutdown();  // quit: final save
 
   TimeState& time() { return time_; }
   const TimeState& time() const { return time_; }
@@ -233,7 +233,7 @@ class Engine {
   std::vector<std::unique_ptr<Node>> templates_;  // template library
   std::vector<std::unique_ptr<Node>> graveyard_;  // destroyed, freed at frame end
   std::vector<Node*> roots_;
-  std::vector<Behaviour*> behaviours_;            // creation order
+  std::vector<Behaviour*> behaviours_;  // creation order
   std::vector<Behaviour*> pendingStart_;
   std::vector<EngineSystem*> systems_;
   std::vector<RoutineSlot> routines_;

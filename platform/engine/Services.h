@@ -12,7 +12,7 @@ class DeviceServices {
   virtual bool OpenUrl(const std::string& url);
   virtual void Quit();
 
-  int vibrations = 0;        // counted for tests and the log
+  int vibrations = 0;  // counted for tests and the log
   bool quitRequested = false;
   std::string lastUrl;
 

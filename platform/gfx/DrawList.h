@@ -44,8 +44,8 @@ struct ClipRect {
 struct DrawQuad {
   Space space = Space::World;
   TextureId texture = 0;
-  Vec2 center;          // world units (y up) or screen pixels (y down)
-  Vec2 size;            // same units
+  Vec2 center;            // world units (y up) or screen pixels (y down)
+  Vec2 size;              // same units
   float rotationDeg = 0;  // counter-clockwise on screen
   Color color;
   float u0 = 0, v0 = 0, u1 = 1, v1 = 1;

@@ -29,8 +29,8 @@ class LocalAdService::LocalRewardedVideo : public RewardBasedVideoAd {
       OnAdOpening.Invoke(this);
       OnAdStarted.Invoke(this);
       if (auto p = s_.rewardedPresenter_) {
-        p->Present(s_.settings_.videoSeconds, {[this] { s_.VideoFinished(); },
-                                               [this] { s_.VideoClosed(); }});
+        p->Present(s_.settings_.videoSeconds,
+                   {[this] { s_.VideoFinished(); }, [this] { s_.VideoClosed(); }});
       }
     });
   }
@@ -108,7 +108,8 @@ class LocalAdService::LocalBanner : public BannerView {
 };
 
 LocalAdService::LocalAdService(Engine& engine, LocalAdSettings settings)
-    : engine_(engine), settings_(std::move(settings)),
+    : engine_(engine),
+      settings_(std::move(settings)),
       video_(std::make_unique<LocalRewardedVideo>(*this)) {
   engine_.AddSystem(this);
 }

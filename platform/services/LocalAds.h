@@ -14,10 +14,10 @@
 namespace eng {
 
 struct LocalAdSettings {
-  double loadSeconds = 0.8;      // time a load takes
-  double fillRate = 1.0;         // chance a load succeeds
-  bool forceNoFill = false;      // every load fails (tests, offline demo)
-  double videoSeconds = 5.0;     // length of the rewarded "video"
+  double loadSeconds = 0.8;   // time a load takes
+  double fillRate = 1.0;      // chance a load succeeds
+  bool forceNoFill = false;   // every load fails (tests, offline demo)
+  double videoSeconds = 5.0;  // length of the rewarded "video"
   double rewardAmount = 1.0;
   std::string rewardType = "continue";
 };
@@ -54,7 +54,9 @@ class LocalAdService : public AdService, public EngineSystem {
   void LateFrame() override;
 
   LocalAdSettings& settings() { return settings_; }
-  void SetRewardedPresenter(std::shared_ptr<RewardedPresenter> p) { rewardedPresenter_ = std::move(p); }
+  void SetRewardedPresenter(std::shared_ptr<RewardedPresenter> p) {
+    rewardedPresenter_ = std::move(p);
+  }
   void SetBannerPresenter(std::shared_ptr<BannerPresenter> p) { bannerPresenter_ = std::move(p); }
 
   // What the presenter reports (tests may call these directly).

@@ -14,9 +14,12 @@ std::string Timestamp() {
 }
 const char* StatusName(ProgressionStatus s) {
   switch (s) {
-    case ProgressionStatus::Start: return "start";
-    case ProgressionStatus::Complete: return "complete";
-    case ProgressionStatus::Fail: return "fail";
+    case ProgressionStatus::Start:
+      return "start";
+    case ProgressionStatus::Complete:
+      return "complete";
+    case ProgressionStatus::Fail:
+      return "fail";
   }
   return "";
 }
@@ -68,7 +71,8 @@ void LocalAnalytics::Emit(AnalyticsRecord record, const std::string& fields) {
 
 void LocalAnalytics::NewDesignEvent(const std::string& eventName) {
   nlohmann::json f{{"event", eventName}};
-  Emit({0, "design", eventName, "", ""}, f.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  Emit({0, "design", eventName, "", ""},
+       f.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 void LocalAnalytics::NewProgressionEvent(ProgressionStatus status, const std::string& progression) {
@@ -80,7 +84,8 @@ void LocalAnalytics::NewProgressionEvent(ProgressionStatus status, const std::st
 void LocalAnalytics::CustomEvent(const std::string& name,
                                  const std::map<std::string, std::string>& parameters) {
   nlohmann::json f{{"event", name}, {"parameters", parameters}};
-  Emit({0, "custom", name, "", ""}, f.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  Emit({0, "custom", name, "", ""},
+       f.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 }  // namespace eng

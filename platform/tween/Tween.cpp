@@ -31,10 +31,14 @@ Vec3 Mix(Vec3 from, Vec3 to, float p) {
 float EaseValue(Ease ease, float t) {
   t = Clamp01(t);
   switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return t * (2 - t);
-    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
+    case Ease::Linear:
+      return t;
+    case Ease::InQuad:
+      return t * t;
+    case Ease::OutQuad:
+      return t * (2 - t);
+    case Ease::InOutQuad:
+      return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
     case Ease::OutCubic: {
       float u = t - 1;
       return u * u * u + 1;

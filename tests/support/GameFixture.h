@@ -16,8 +16,8 @@
 #include "platform/services/LocalAds.h"
 #include "platform/services/LocalAnalytics.h"
 #include "platform/storage/PrefStore.h"
-#include "shop/Gamecountrewarded.h"
 #include "platform/ui/Ui.h"
+#include "shop/Gamecountrewarded.h"
 #include "state/GameManager.h"
 
 class GameFixture : public ::testing::Test {

@@ -71,8 +71,12 @@ int main(int argc, char** argv) {
     bot.RunUntil([&] { return Active(e, "BossFightStart"); }, 60);
     bot.RunUntil([] { return false; }, 0.5);
     Shot(e, "boss_intro");
-    bot.RunUntil([] { return GameManager::Stage() == 5 && GameManager::score() > 0 &&
-                             GamePlayManager::instance->currentCircle; }, 20);
+    bot.RunUntil(
+        [] {
+          return GameManager::Stage() == 5 && GameManager::score() > 0 &&
+                 GamePlayManager::instance->currentCircle;
+        },
+        20);
     bot.RunUntil([] { return false; }, 1.0);
     Shot(e, "boss_wheel");
   });
