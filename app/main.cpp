@@ -56,9 +56,9 @@ int main(int argc, char** argv) {
   if (parsed.options.help) {
     std::printf("%s", eng::AppUsage().c_str());
     std::printf(
-        "  --check-content      validate the wheel data and exit\n"
-        "  --content-dir DIR    read the wheel data from DIR\n"
-        "  --start-stage N      start runs at stage N (for trying out wheels)\n");
+        "  --check-content        validate the wheel data and exit\n"
+        "  --content-dir DIR      read the wheel data from DIR\n"
+        "  --start-stage N        start runs at stage N (for trying out wheels)\n");
     return 0;
   }
   setup.dataDir = parsed.options.dataDir.empty() ? eng::DefaultDataDir() : parsed.options.dataDir;

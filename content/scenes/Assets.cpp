@@ -88,7 +88,8 @@ struct Media {
   GameAssets base;
   std::string contentDir;
   float scale = 0;
-  eng::TextureId appleTex = 0, chipWood = 0, chipBlue = 0, spark = 0, juice = 0, confetti = 0;
+  eng::TextureId appleTex = 0, chipWood = 0, chipBlue = 0, spark = 0, juice = 0;
+  std::vector<eng::TextureId> confetti;
   std::vector<eng::TextureId> woodWheels, blueWheels, bossWheels;
   int wheelPx = 512;
   kit::KitTextures kitTextures;
@@ -216,7 +217,19 @@ void BuildMedia(Media& m, const std::string& contentDir, float q) {
   m.chipBlue = Register("chip_blue", art::WoodChip(blueColor, Px(48, q)));
   m.spark = Register("spark", art::Spark(Px(32, q)));
   m.juice = Register("splat_apple", art::Splat({0.85f, 0.12f, 0.12f, 1}, Px(64, q)));
-  m.confetti = Register("confetti", art::Confetti(Px(24, q)));
+  // Confetti in four colours: the particle picks one per piece.
+  const eng::Color tints[] = {
+      {1, 0.25f, 0.3f, 1}, {1, 0.85f, 0.2f, 1}, {0.3f, 0.6f, 1, 1}, {0.35f, 0.9f, 0.4f, 1}};
+  eng::Image plain = art::Confetti(Px(24, q));
+  for (size_t t = 0; t < 4; ++t) {
+    eng::Image tinted = plain;
+    for (size_t i = 0; i + 3 < tinted.rgba.size(); i += 4) {
+      tinted.rgba[i] = static_cast<uint8_t>(tinted.rgba[i] * tints[t].r);
+      tinted.rgba[i + 1] = static_cast<uint8_t>(tinted.rgba[i + 1] * tints[t].g);
+      tinted.rgba[i + 2] = static_cast<uint8_t>(tinted.rgba[i + 2] * tints[t].b);
+    }
+    m.confetti.push_back(Register("confetti_" + std::to_string(t), std::move(tinted)));
+  }
 }
 
 void BuildTemplates(eng::Engine& e, const Media& m, GameAssets& assets, float q) {
@@ -227,7 +240,8 @@ void BuildTemplates(eng::Engine& e, const Media& m, GameAssets& assets, float q)
   const auto& blueWheels = m.blueWheels;
   const auto& bossWheels = m.bossWheels;
   const eng::TextureId appleTex = m.appleTex, chipWood = m.chipWood, chipBlue = m.chipBlue,
-                       spark = m.spark, juice = m.juice, confetti = m.confetti;
+                       spark = m.spark, juice = m.juice;
+  const std::vector<eng::TextureId>& confetti = m.confetti;
   // --- effects ---
 
   eng::ParticleSettings hit = Chips({spark}, 8, 5, 0.16f);
@@ -252,7 +266,7 @@ void BuildTemplates(eng::Engine& e, const Media& m, GameAssets& assets, float q)
   a->woodSplat = Effect(e, "WoodSplat", burst);
   burst.textures = {chipBlue};
   a->blueWoodSplat = Effect(e, "BlueWoodSplat", burst);
-  eng::ParticleSettings party = Chips({confetti}, 40, 7, 0.18f);
+  eng::ParticleSettings party = Chips(confetti, 60, 8, 0.2f);
   party.gravity = -6;
   party.lifetimeMin = 1.0f;
   party.lifetimeMax = 1.8f;

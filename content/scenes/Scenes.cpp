@@ -13,6 +13,7 @@
 #include "menus/SettingUI.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/fx/ParticleEffect.h"
 #include "platform/gfx/Sprite.h"
 #include "platform/ui/Ui.h"
 #include "state/GameManager.h"
@@ -297,18 +298,31 @@ void BuildGameScene(eng::Engine& e, const SceneOptions& options) {
   });
 
   // --- boss banners ---
-  auto bossBanner = [&](const std::string& name, const std::string& text) {
+  auto bossBanner = [&](const std::string& name, const std::string& text, float fontSize) {
     eng::Node* root = kit::Box(e, name, hud, {0.5f, 0.5f}, {0, 120}, {1080, 400});
     kit::Image(e, "Glow", root, {0.5f, 0.5f}, {0, 0}, {1000, 420}, kit::Tex().glow,
                {1, 0.3f, 0.2f, 0.55f});
     kit::Image(e, "Ribbon", root, {0.5f, 0.5f}, {0, 0}, {900, 240}, kit::Tex().banner);
-    kit::Label(e, "Text", root, {0.5f, 0.5f}, {0, 12}, {820, 130}, text, 96, kText, 8);
+    kit::Label(e, "Text", root, {0.5f, 0.5f}, {0, 12}, {820, 130}, text, fontSize, kText, 8);
     kit::Image(e, "Mark", root, {0.5f, 0.5f}, {0, 170}, {120, 120}, a.bossMark);
     root->SetActive(false);
     return root;
   };
-  gm->bossFightStart = bossBanner("BossFightStart", "BOSS FIGHT!");
-  gm->bossFightEnd = bossBanner("BossFightEnd", "BOSS DEFEATED!");
+  gm->bossFightStart = bossBanner("BossFightStart", "BOSS FIGHT!", 96);
+  gm->bossFightEnd = bossBanner("BossFightEnd", "BOSS DEFEATED!", 74);
+  // Confetti over the wheel whenever the victory banner comes up.
+  struct Confetti : eng::Cloneable<Confetti, eng::Behaviour> {
+    eng::Node* effect = nullptr;
+    eng::Vec3 at;
+    void OnEnable() override {
+      if (!effect) return;
+      eng::Node* fx = engine().Instantiate(effect, at, 0.0f);
+      if (auto* p = fx->Get<eng::ParticleEffect>()) p->Play();
+    }
+  };
+  auto* confetti = gm->bossFightEnd->Add<Confetti>();
+  confetti->effect = a.celebration;
+  confetti->at = {0, 1.8f, 0};
 
   // --- the continue offer ---
   eng::Node* panel = nullptr;

@@ -79,6 +79,9 @@ int main(int argc, char** argv) {
         20);
     bot.RunUntil([] { return false; }, 1.0);
     Shot(e, "boss_wheel");
+    bot.RunUntil([&] { return Active(e, "BossFightEnd"); }, 60);
+    bot.RunUntil([] { return false; }, 0.6);
+    Shot(e, "boss_defeated");
   });
   run(1, 0, [](eng::Engine& e, AutoPlayer& bot) {
     bot.RunUntil([] { return GameManager::score() >= 2; }, 20);
