@@ -113,3 +113,15 @@ void SoftCopy(eng::Raster& dst, const eng::Raster& layer, Color color, Vec2 offs
 void DropShadow(eng::Raster& dst, const eng::Raster& layer, Color color, Vec2 offset, float blur);
 
 }  // namespace art::util
+
+namespace art {
+// The drawing vocabulary every picture file uses.
+using eng::Affine;
+using eng::Blend;
+using eng::Color;
+using eng::Paint;
+using eng::Path;
+using eng::Raster;
+using eng::Vec2;
+using namespace util;
+}  // namespace art

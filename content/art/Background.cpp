@@ -10,15 +10,6 @@
 
 namespace art {
 
-using eng::Affine;
-using eng::Blend;
-using eng::Color;
-using eng::Paint;
-using eng::Path;
-using eng::Raster;
-using eng::Vec2;
-using namespace util;
-
 namespace {
 
 // Where the wheel sits on screen, as a share of width and height.

@@ -7,14 +7,6 @@
 
 namespace art {
 
-using eng::Blend;
-using eng::Color;
-using eng::Paint;
-using eng::Path;
-using eng::Raster;
-using eng::Vec2;
-using namespace util;
-
 namespace {
 
 const Color kOutline = Hex(0x24140c, 0.92f);

@@ -7,15 +7,6 @@
 
 namespace art {
 
-using eng::Affine;
-using eng::Blend;
-using eng::Color;
-using eng::Paint;
-using eng::Path;
-using eng::Raster;
-using eng::Vec2;
-using namespace util;
-
 namespace {
 const Color kWhite = Hex(0xffffff);
 }  // namespace

@@ -7,14 +7,6 @@
 
 namespace art {
 
-using eng::Blend;
-using eng::Color;
-using eng::Paint;
-using eng::Path;
-using eng::Raster;
-using eng::Vec2;
-using namespace util;
-
 namespace {
 
 constexpr float kTau = 2 * eng::kPi;
