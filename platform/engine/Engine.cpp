@@ -295,6 +295,7 @@ void Engine::KillNode(Node* root) {
       c->MarkDead();
     }
     n->MarkDead();
+    deaths_ = true;
   }
 }
 
@@ -479,10 +480,13 @@ void Engine::ProcessDestroys() {
 }
 
 void Engine::FreeDeadNodes() {
-  std::erase_if(behaviours_, [](Behaviour* b) { return !b->alive(); });
-  std::erase_if(pendingStart_, [](Behaviour* b) { return !b->alive(); });
   std::erase_if(routines_, [](const RoutineSlot& s) { return !s.handle; });
   std::erase_if(invokes_, [](const InvokeEntry& e) { return e.cancelled; });
+  // The object lists are long; sweep them only in frames in which something died.
+  if (!deaths_) return;
+  deaths_ = false;
+  std::erase_if(behaviours_, [](Behaviour* b) { return !b->alive(); });
+  std::erase_if(pendingStart_, [](Behaviour* b) { return !b->alive(); });
   // Free the nodes last: everything above only looked at life tokens.
   std::erase_if(nodes_, [](const std::unique_ptr<Node>& n) { return n->dying_; });
 }

@@ -167,7 +167,6 @@ class Engine {
   template <class T>
   static T* Twin(const T* source, Node* copy) {
     // The component at the same place in the copy as `source` in its tree.
-    std::vector<const Node*> path;
     const Node* src = source->node();
     const auto& comps = src->components();
     size_t index = 0;
@@ -254,6 +253,7 @@ class Engine {
   bool loading_ = false;  // creation steps are held back while a scene is being built
   std::vector<Node*> loadingNodes_;
   bool paused_ = false;
+  bool deaths_ = false;  // a node died this frame: its entries need sweeping
   double fixedAccumulator_ = 0;
   unsigned long long nextNodeId_ = 1;
   unsigned long long nextRoutineId_ = 1;
