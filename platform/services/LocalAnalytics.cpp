@@ -54,10 +54,8 @@ void LocalAnalytics::WriteLine(const std::string& line) {
   }
 }
 
-void LocalAnalytics::Emit(AnalyticsRecord record, const std::string& fields) {
+void LocalAnalytics::Emit(AnalyticsRecord record, nlohmann::json j) {
   record.seq = ++seq_;
-  nlohmann::json j = nlohmann::json::parse(fields, nullptr, false);
-  if (j.is_discarded()) j = nlohmann::json::object();
   j["seq"] = record.seq;
   j["ts"] = Timestamp();
   j["kind"] = record.kind;
@@ -71,21 +69,18 @@ void LocalAnalytics::Emit(AnalyticsRecord record, const std::string& fields) {
 
 void LocalAnalytics::NewDesignEvent(const std::string& eventName) {
   nlohmann::json f{{"event", eventName}};
-  Emit({0, "design", eventName, "", ""},
-       f.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  Emit({0, "design", eventName, "", ""}, std::move(f));
 }
 
 void LocalAnalytics::NewProgressionEvent(ProgressionStatus status, const std::string& progression) {
   nlohmann::json f{{"status", StatusName(status)}, {"progression", progression}};
-  Emit({0, "progression", progression, StatusName(status), ""},
-       f.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  Emit({0, "progression", progression, StatusName(status), ""}, std::move(f));
 }
 
 void LocalAnalytics::CustomEvent(const std::string& name,
                                  const std::map<std::string, std::string>& parameters) {
   nlohmann::json f{{"event", name}, {"parameters", parameters}};
-  Emit({0, "custom", name, "", ""},
-       f.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  Emit({0, "custom", name, "", ""}, std::move(f));
 }
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 // fields) appended to analytics.jsonl in the data folder. Events sent before Initialize are
 // buffered and written, in order, once it runs. Disk trouble is logged once and swallowed.
 #include <cstdio>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ class LocalAnalytics : public AnalyticsService {
   void ClearRecords() { records_.clear(); }
 
  private:
-  void Emit(AnalyticsRecord record, const std::string& fields);
+  void Emit(AnalyticsRecord record, nlohmann::json fields);
   void WriteLine(const std::string& line);
   std::string folder_;
   FILE* file_ = nullptr;
