@@ -41,7 +41,6 @@ class AutoPlayer {
 
  private:
   bool ShouldThrow();
-  float WheelAngularSpeed() const { return omega_; }
 
   eng::Engine& engine_;
   Settings settings_;

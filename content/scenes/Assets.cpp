@@ -392,14 +392,13 @@ void BuildTemplates(eng::Engine& e, const Media& m, GameAssets& assets, float q)
     auto* group = fader->Add<eng::UiGroup>();
     group->alpha = 0;
     group->blocksRaycasts = false;
-    auto* sf = fader->Add<ScreenFader>();
+    fader->Add<ScreenFader>();  // finds its "Image" child when created
     eng::Node* image = e.CreateTemplate("Image");
     image->SetParent(fader, false);
     image->Add<eng::UiRect>()->Stretch();
     auto* img = image->Add<eng::UiImage>();
     img->color = {0.02f, 0.01f, 0.04f, 1};
     image->SetActive(false);
-    (void)sf;  // finds its "Image" child when created
     auto* anim = fader->Add<eng::Animator>();
     const float d = ScreenFader::DURATION;
     anim->states = {

@@ -205,8 +205,7 @@ void BuildHomeScene(eng::Engine& e) {
   SettingUI* settings = SettingsPanel(e, canvas);
   auto* gear =
       kit::IconButton(e, "SettingsButton", canvas, {0, 1}, {100, -90}, 130, a.iconSettings);
-  eng::Ref<SettingUI> sref(settings);
-  gear->AddListener([sref] {
+  gear->AddListener([] {
     Click();
     if (SettingUI* s = SettingUI::intance.get()) s->showUI();
   });
@@ -271,10 +270,10 @@ void BuildGameScene(eng::Engine& e, const SceneOptions& options) {
     *liveFields[i] = kit::Image(e, "Life" + std::to_string(i + 1), lives, {0.5f, 0.5f},
                                 {-100.0f + i * 50.0f, 0}, {44, 44}, a.iconHeart)
                          ->node();
-  for (int i = 0; i < 5; ++i)
-    (*liveFields[i])
-        ->SetActive(i >= 5 - GamePlayManager::lives || GamePlayManager::lives <= 0 ||
-                    GamePlayManager::lives > 5);
+  // The markers show the lives left; outside 1..5 they all show, as after a restart.
+  const int left = GamePlayManager::lives;
+  const bool counted = left >= 1 && left <= 5;
+  for (int i = 0; i < 5; ++i) (*liveFields[i])->SetActive(!counted || i >= 5 - left);
 
   // The knife counter: a column of icons at the bottom left.
   eng::Node* counter = kit::Box(e, "KnifeCounter", hud, {0, 0}, {80, 580}, {80, 760});
