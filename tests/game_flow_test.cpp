@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "audio/SoundManager.h"
+#include "gameplay/Apple.h"
 #include "gameplay/Circle.h"
 #include "gameplay/Knife.h"
 #include "gameplay/KnifeCounter.h"
@@ -308,17 +309,23 @@ TEST_F(GameFlow, AnAppleIsCollectedOnceAndPersisted) {
     if (!found) engine.reset();
   }
   ASSERT_TRUE(found);
+  const size_t applesBefore = engine->FindAll<Apple>().size();
   AutoPlayer bot(*engine);
   bot.AimAtApples(true);
   ASSERT_TRUE(bot.RunUntil([] { return GameManager::Apple() == 1; }, 20));
+  auto onWheel = [&] {
+    size_t n = 0;
+    for (eng::Node* c : wheel()->node()->children()) n += c->CompareTag("Apple");
+    return n;
+  };
+  EXPECT_EQ(onWheel(), applesBefore - 1) << "the collected apple leaves the wheel at once";
   EXPECT_EQ(prefs->GetInt(GameManager::kAppleKey), 1) << "persisted at once";
   EXPECT_EQ(GeneralFunction::intance->appleLbl->text, "1");
   StepSeconds(0.5);
   EXPECT_EQ(GameManager::Apple(), 1) << "the knife flew through; one apple only";
+  EXPECT_EQ(engine->FindAll<Apple>().size(), applesBefore) << "still splatting";
   StepSeconds(3);
-  int apples = 0;
-  for (eng::Node* c : wheel()->node()->children()) apples += c->CompareTag("Apple");
-  EXPECT_GE(apples, 0);
+  EXPECT_EQ(engine->FindAll<Apple>().size(), applesBefore - 1) << "gone 3 s after the hit";
 }
 
 TEST_F(GameFlow, BackKeyAsksOnceAndQuitsOnASecondPressWithinThreeSeconds) {
