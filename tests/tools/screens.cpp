@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     GameRuntime& rt = SetUpGame(e, opts);
     rt.ads->settings().loadSeconds = 0.3;
     e.LoadSceneNow(scene);
+    e.Frame(1.0 / 60);  // the run starts here: score and stage still hold the last run's
     AutoPlayer bot(e);
     body(e, bot);
   };
@@ -86,11 +87,10 @@ int main(int argc, char** argv) {
   run(1, 0, [](eng::Engine& e, AutoPlayer& bot) {
     bot.RunUntil([] { return GameManager::score() >= 2; }, 20);
     bot.AimAtKnives(true);
-    bot.RunUntil([] { return GameManager::isGameOver; }, 30);
+    bot.RunUntil([] { return GameManager::isGameOver; }, 120);
     bot.AimAtKnives(false);
-    bot.RunUntil([] { return false; }, 0.25);
+    for (int i = 0; i < 15; ++i) e.Frame(1.0 / 60);
     Shot(e, "knife_on_knife");
-    bot.RunUntil([&] { return Active(e, "ContinueOffer"); }, 2);
     for (int i = 0; i < 90; ++i) e.Frame(1.0 / 60);
     Shot(e, "continue_offer");
     bot.RunUntil([&] { return Active(e, "RewardedVideo"); }, 3);
